@@ -1,0 +1,23 @@
+// Shows the 32-bit Screen fullscreen (or in a window), scaled to fit with
+// the 4:3 frame letterboxed, converted to the window's native pixel layout.
+// The display window carries the only input: Escape or closing the window
+// closes the display and ends the process at once with status 0.
+#pragma once
+#include <cstdint>
+
+#include "display/convert.h"
+
+// 1 on success, 0 on failure (DisplayError() then says why).
+int OpenDisplay(const char* title, int width, int height, int windowed = 0);
+// Pumps the window's events and presents one frame; a frame is dropped while
+// the window is inactive (minimised or without focus). Returns 1 when the
+// frame was presented or dropped, 0 when the frame could not be drawn.
+int UpdateDisplay(const uint32_t* pixels);
+// Releases everything OpenDisplay acquired and restores the desktop.
+void CloseDisplay();
+const char* DisplayError();
+
+// Read-outs for tests and diagnostics.
+extern int DisplayActive;
+extern PixelConverter DisplayConverter;
+extern const char* DisplayFormatName;

@@ -1,0 +1,24 @@
+// The demo's entry: choose, open the display, load, fade, play.
+#include <cstdio>
+
+#include "display/display.h"
+#include "driver/demo.h"
+#include "driver/startup.h"
+
+int main(int, char**) {
+    if (ExitRequested) return 0;
+
+    if (!OpenDisplay("Vormark  -  Talvren ", ScreenWidth, ScreenHeight, WindowedMode)) {
+        fprintf(stderr, "vormark: cannot open the display: %s\n", DisplayError());
+        return 1;
+    }
+    if (!RunStartup()) {
+        fprintf(stderr, "vormark: cannot allocate a %dx%d screen\n", ScreenWidth, ScreenHeight);
+        CloseDisplay();
+        return 1;
+    }
+    StartDemoMusic();
+    while (RunFrame()) {
+    }
+    return 0;
+}

@@ -1,0 +1,20 @@
+// The demo's start-up after the display is open, and its per-frame cycle.
+// The real demo and the offline renderer run exactly this code.
+#pragma once
+
+// Allocates the Screen, initialises the 3D pipeline, opens "data.pak", shows
+// the loading image, runs every part's init, fades the loading image out over
+// one second of timer time and presents one black frame. Returns 0 when the
+// Screen cannot be allocated.
+int RunStartup();
+
+// Loads "demo03b.xm" and starts the music.
+void StartDemoMusic();
+
+// One pass of the per-frame cycle: clear, tick, end test, render, present.
+// Returns 0 once CurrentPart has passed the last part (nothing drawn then).
+int RunFrame();
+
+// The loading-fade factor for an accumulated time t: 255 - t * 250,
+// truncated, never below 0 (a long last frame would make it negative).
+int LoadingFadeFactor(float t);

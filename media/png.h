@@ -1,0 +1,22 @@
+// PNG decoding into Images with libpng.
+#pragma once
+#include <png.h>
+
+#include "media/image.h"
+#include "media/memfile.h"
+
+// Decodes a PNG held in memory. Frees the file's data after a successful
+// decode. Every colour type decodes to 0xAARRGGBB: hasAlpha is 1 when the
+// file carries transparency (an alpha channel or a tRNS chunk), else 0 and
+// the top byte is 255. Damaged data, an empty file or an image larger than
+// kMaxPNGPixels gives an empty Image and a message naming the file.
+Image DecodePNG(MemFile file);
+
+// libpng's read callback: serves bytes from the MemFile behind the read
+// structure's I/O pointer; running out of data is a libpng error.
+void ReadPNGBytes(png_structp png, png_bytep destination, png_size_t length);
+
+// Largest image accepted, in pixels (and per side): far above anything the
+// demo draws, far below what would exhaust memory.
+constexpr unsigned kMaxPNGSide = 16384;
+constexpr unsigned long kMaxPNGPixels = 4096UL * 4096UL;

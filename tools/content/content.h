@@ -1,0 +1,29 @@
+// The content generator's shared pieces: the list of files it makes and the
+// writers that turn pictures into file bytes. Every maker is deterministic:
+// the same bytes on every run.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "media/image.h"
+
+struct ContentFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+struct ContentPack {
+    std::vector<ContentFile> files;
+    void Add(const std::string& name, std::vector<uint8_t> bytes);
+    // Writes every file into a zip archive at the top level, deflated, with a
+    // fixed time stamp so that the archive is the same bytes on every run.
+    bool WriteZip(const char* path) const;
+};
+
+// 8-bit RGB (alpha = 0) or RGBA (alpha = 1) PNG bytes of an image whose
+// pixels are 0xAARRGGBB.
+std::vector<uint8_t> EncodePNG(const Image& image, bool alpha);
+
+// Makers, one per group of content files.
+void MakeLoadingScreens(ContentPack& pack);  // "load.png", "load_320.png"
