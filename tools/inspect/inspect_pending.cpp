@@ -1,0 +1,15 @@
+// Inspectors whose loaders are not built yet. Each moves to its own file
+// (inspect_xm.cpp, inspect_scene.cpp) when its loader lands.
+#include <cstdio>
+
+#include "tools/inspect/inspect.h"
+
+static int NotYet(const char* kind) {
+    printf("  error: %s files cannot be inspected yet\n", kind);
+    return 1;
+}
+
+int InspectXM(const char*) { return NotYet("XM"); }
+int InspectLWO2(const char*) { return NotYet("LWO2"); }
+int InspectMotion(const char*) { return NotYet("motion"); }
+int InspectXML(const char*) { return NotYet("XML scene"); }
