@@ -8,3 +8,8 @@ int InspectXM(const char* path);
 int InspectLWO2(const char* path);
 int InspectMotion(const char* path);
 int InspectXML(const char* path);
+
+#include "media/memfile.h"
+// Reads a file given by any path (not only the short names the data pack
+// serves) into a MemFile whose name is the path's last 31 characters.
+MemFile ReadWholeFile(const char* path);

@@ -1,11 +1,10 @@
 #include <cstdio>
 
-#include "media/datapack.h"
 #include "media/png.h"
 #include "tools/inspect/inspect.h"
 
 int InspectPNG(const char* path) {
-    Image img = DecodePNG(Pack.Load(path));
+    Image img = DecodePNG(ReadWholeFile(path));
     if (IsEmpty(img)) {
         printf("\n  error: not a PNG that decodes\n");
         return 1;

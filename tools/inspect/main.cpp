@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <cstring>
 #include <strings.h>
 
@@ -34,4 +36,23 @@ int main(int argc, char** argv) {
         fflush(stdout);
     }
     return failed;
+}
+
+MemFile ReadWholeFile(const char* path) {
+    MemFile file;
+    const char* base = strrchr(path, '/');
+    base = base ? base + 1 : path;
+    snprintf(file.name, sizeof(file.name), "%s", base);
+    FILE* f = fopen(path, "rb");
+    if (!f) return file;
+    std::vector<unsigned char> bytes;
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    fclose(f);
+    if (bytes.empty()) return file;
+    file.data = (unsigned char*)malloc(bytes.size());
+    memcpy(file.data, bytes.data(), bytes.size());
+    file.size = (int)bytes.size();
+    return file;
 }
