@@ -125,7 +125,9 @@ TEST(DecodePNG, EveryValidCorpusFileDecodesToItsTrueSize) {
     }
     closedir(d);
     EXPECT_GE(decoded, 40);
-    if (haveConvert) EXPECT_GE(compared, 25);
+    if (haveConvert) {
+        EXPECT_GE(compared, 25);
+    }
 }
 
 TEST(DecodePNG, EveryCorruptCorpusFileGivesAnEmptyImage) {
