@@ -3,17 +3,119 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "driver/demo.h"
+#include "media/compose_ref.h"
+
+// Each SIMD loop below takes four pixels (16 bytes) per step: the bytes are
+// widened to 16-bit lanes, multiplied (every product and sum stays within
+// 255 * 255, so the low 16 bits are exact), shifted right by 8 and packed back
+// with unsigned saturation. The remaining 0 to 3 pixels go through the scalar
+// formulas of compose_ref.h, which the SIMD results match bit for bit.
 
 uint32_t PackColor(int red, int green, int blue, int alpha) {
     return (uint32_t)(alpha & 0xFF) << 24 | (uint32_t)(red & 0xFF) << 16 |
            (uint32_t)(green & 0xFF) << 8 | (uint32_t)(blue & 0xFF);
 }
 
+static void FillRun(uint32_t* d, size_t n, uint32_t value) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32((int)value);
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_si128((__m128i*)(d + i), v);
+        _mm_storeu_si128((__m128i*)(d + i + 4), v);
+    }
+#endif
+    for (; i < n; i++) d[i] = value;
+}
+
+static void FadeRun(uint32_t* d, size_t n, uint32_t f, uint32_t colour) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i vf = _mm_set1_epi16((short)f);
+    // k * (255 - f) is the same for every pixel: compute it once.
+    const __m128i k = _mm_unpacklo_epi8(_mm_set1_epi32((int)colour), zero);
+    const __m128i kk = _mm_mullo_epi16(k, _mm_set1_epi16((short)(255 - f)));
+    for (; i + 4 <= n; i += 4) {
+        __m128i p = _mm_loadu_si128((const __m128i*)(d + i));
+        __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, vf), kk), 8);
+        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, vf), kk), 8);
+        _mm_storeu_si128((__m128i*)(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; i++) d[i] = RefFadePixel(d[i], f, colour);
+}
+
+static void CrossfadeRun(uint32_t* d, const uint32_t* s, size_t n, uint32_t f) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i vf = _mm_set1_epi16((short)f), vg = _mm_set1_epi16((short)(255 - f));
+    for (; i + 4 <= n; i += 4) {
+        __m128i sp = _mm_loadu_si128((const __m128i*)(s + i));
+        __m128i dp = _mm_loadu_si128((const __m128i*)(d + i));
+        __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
+        __m128i dlo = _mm_unpacklo_epi8(dp, zero), dhi = _mm_unpackhi_epi8(dp, zero);
+        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(slo, vf), _mm_mullo_epi16(dlo, vg));
+        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(shi, vf), _mm_mullo_epi16(dhi, vg));
+        lo = _mm_srli_epi16(lo, 8);
+        hi = _mm_srli_epi16(hi, 8);
+        _mm_storeu_si128((__m128i*)(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; i++) d[i] = RefCrossfadePixel(s[i], d[i], f);
+}
+
+#if defined(__SSE2__)
+// Two pixels widened to 16-bit lanes: (d * (255 - a) + s * a) >> 8 with each
+// pixel's alpha copied into all four of its lanes.
+static inline __m128i Blend2(__m128i s, __m128i d, __m128i v255) {
+    __m128i a = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(v255, a)), _mm_mullo_epi16(s, a));
+    return _mm_srli_epi16(sum, 8);
+}
+#endif
+
+static void BlendRun(uint32_t* d, const uint32_t* s, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), v255 = _mm_set1_epi16(255);
+    for (; i + 4 <= n; i += 4) {
+        __m128i sp = _mm_loadu_si128((const __m128i*)(s + i));
+        __m128i dp = _mm_loadu_si128((const __m128i*)(d + i));
+        __m128i lo = Blend2(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero), v255);
+        __m128i hi = Blend2(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero), v255);
+        _mm_storeu_si128((__m128i*)(d + i), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; i < n; i++) d[i] = RefBlendPixel(s[i], d[i]);
+}
+
+static void AddRun(uint32_t* d, const uint32_t* s, size_t n) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+        __m128i a0 = _mm_loadu_si128((const __m128i*)(s + i));
+        __m128i a1 = _mm_loadu_si128((const __m128i*)(s + i + 4));
+        __m128i b0 = _mm_loadu_si128((const __m128i*)(d + i));
+        __m128i b1 = _mm_loadu_si128((const __m128i*)(d + i + 4));
+        _mm_storeu_si128((__m128i*)(d + i), _mm_adds_epu8(a0, b0));
+        _mm_storeu_si128((__m128i*)(d + i + 4), _mm_adds_epu8(a1, b1));
+    }
+#endif
+    for (; i < n; i++) d[i] = RefAddPixel(s[i], d[i]);
+}
+
 void FillImage(Image& image, uint32_t value) {
     if (IsEmpty(image)) return;
-    size_t n = (size_t)image.width * image.height;
-    for (size_t i = 0; i < n; i++) image.pixels[i] = value;
+    FillRun(image.pixels, (size_t)image.width * image.height, value);
 }
 
 void PutPixel(Image& image, int x, int y, uint32_t value) {
@@ -23,18 +125,10 @@ void PutPixel(Image& image, int x, int y, uint32_t value) {
 
 void AlphaBlendRows(Image& dest, const Image& source, int x, int y, int sx, int sy, int w,
                     int h) {
-    for (int i = 0; i < h; i++) {
-        const uint32_t* s = source.pixels + (size_t)(sy + i) * source.width + sx;
-        uint32_t* d = dest.pixels + (size_t)(y + i) * dest.width + x;
-        for (int j = 0; j < w; j++) {
-            uint32_t sp = s[j], dp = d[j], a = sp >> 24, out = 0;
-            for (int sh = 0; sh < 32; sh += 8) {
-                uint32_t sb = (sp >> sh) & 0xFF, db = (dp >> sh) & 0xFF;
-                out |= ((db * (255 - a) + sb * a) >> 8) << sh;
-            }
-            d[j] = out;
-        }
-    }
+    if (w <= 0) return;
+    for (int i = 0; i < h; i++)
+        BlendRun(dest.pixels + (size_t)(y + i) * dest.width + x,
+                 source.pixels + (size_t)(sy + i) * source.width + sx, (size_t)w);
 }
 
 void DrawImage(Image& dest, const Image& source, int x, int y) {
@@ -57,68 +151,56 @@ void DrawImage(Image& dest, const Image& source, int x, int y) {
 
 void FadeToColor(Image& image, int factor, uint32_t colour) {
     if (IsEmpty(image)) return;
-    uint32_t f = (uint32_t)factor & 0xFF;
-    size_t n = (size_t)image.width * image.height;
-    for (size_t i = 0; i < n; i++) {
-        uint32_t p = image.pixels[i], out = 0;
-        for (int sh = 0; sh < 32; sh += 8) {
-            uint32_t d = (p >> sh) & 0xFF, k = (colour >> sh) & 0xFF;
-            out |= ((d * f + k * (255 - f)) >> 8) << sh;
-        }
-        image.pixels[i] = out;
-    }
+    FadeRun(image.pixels, (size_t)image.width * image.height, (uint32_t)factor & 0xFF, colour);
 }
 
+// Both images should have the same size; when they do not, only the pixels
+// both have are touched, so neither is read or written past its end.
 void CrossfadeImage(Image& dest, const Image& source, int factor) {
     if (IsEmpty(dest) || IsEmpty(source)) return;
-    int f = (int16_t)(factor & 0xFFFF);
+    int f = (int16_t)(uint16_t)(factor & 0xFFFF);
     if (f < 0) return;
     size_t nd = (size_t)dest.width * dest.height, ns = (size_t)source.width * source.height;
     size_t n = nd < ns ? nd : ns;
-    if (f >= 255) {
-        memcpy(dest.pixels, source.pixels, n * 4);
-        return;
-    }
-    for (size_t i = 0; i < n; i++) {
-        uint32_t s = source.pixels[i], d = dest.pixels[i], out = 0;
-        for (int sh = 0; sh < 32; sh += 8) {
-            uint32_t sb = (s >> sh) & 0xFF, db = (d >> sh) & 0xFF;
-            out |= ((sb * f + db * (255 - f)) >> 8) << sh;
-        }
-        dest.pixels[i] = out;
-    }
+    if (f >= 255)
+        memmove(dest.pixels, source.pixels, n * 4);
+    else
+        CrossfadeRun(dest.pixels, source.pixels, n, (uint32_t)f);
 }
 
+// (source pixels / 2) pairs, so an odd last source pixel stays as it is;
+// never past the destination's end when the destination is the smaller.
 void AddImage(const Image& source, Image& dest) {
     if (IsEmpty(source) || IsEmpty(dest)) return;
     size_t ns = (size_t)source.width * source.height, nd = (size_t)dest.width * dest.height;
     size_t n = (ns / 2) * 2;
     if (n > nd) n = nd;
-    for (size_t i = 0; i < n; i++) {
-        uint32_t s = source.pixels[i], d = dest.pixels[i], out = 0;
-        for (int sh = 0; sh < 32; sh += 8) {
-            uint32_t v = ((s >> sh) & 0xFF) + ((d >> sh) & 0xFF);
-            out |= (v > 255 ? 255 : v) << sh;
-        }
-        dest.pixels[i] = out;
-    }
+    AddRun(dest.pixels, source.pixels, n);
 }
 
 void ScaleImage(Image& image, float fx, float fy) {
-    int nw = (int)((float)image.width * fx);
-    int nh = (int)((float)image.height * fy);
-    if (IsEmpty(image) || nw <= 0 || nh <= 0) return;
+    if (IsEmpty(image)) return;
+    // The product is formed in double, where it is exact, and truncated: a
+    // float product would round 640 * 1.8f (1151.99997) up to 1152.
+    int nw = (int)((double)image.width * fx);
+    int nh = (int)((double)image.height * fy);
+    if (nw <= 0 || nh <= 0) return;
     int stepX = (int)(((int64_t)image.width << 16) / nw);
     int stepY = (int)(((int64_t)image.height << 16) / nh);
     Image out = AllocImage(nw, nh);
     if (!out.pixels) return;
-    int ty = 0;
+    int ty = 0, lastRow = -1;
     for (int r = 0; r < nh; r++) {
-        int tx = 0;
-        const uint32_t* src = image.pixels + (size_t)(ty >> 16) * image.width;
-        for (int q = 0; q < nw; q++) {
-            out.pixels[(size_t)r * nw + q] = src[tx >> 16];
-            tx += stepX;
+        uint32_t* dst = out.pixels + (size_t)r * nw;
+        int row = ty >> 16;
+        if (row == lastRow) {
+            // Same source row as the previous line: its output is identical.
+            memcpy(dst, dst - nw, (size_t)nw * 4);
+        } else {
+            const uint32_t* src = image.pixels + (size_t)row * image.width;
+            int tx = 0;
+            for (int q = 0; q < nw; q++, tx += stepX) dst[q] = src[tx >> 16];
+            lastRow = row;
         }
         ty += stepY;
     }
