@@ -6,6 +6,7 @@
 #include "media/datapack.h"
 #include "media/png.h"
 #include "parts/part_table.h"
+#include "render3d/renderer.h"
 
 int LoadingFadeFactor(float t) {
     int k = (int)(255.0f - t * 250.0f);
@@ -21,7 +22,9 @@ static Image LoadLoadingImage() {
 
 int RunStartup() {
     if (!AllocScreen()) return 0;
-    // 3D pipeline start-up goes here (InitRenderer and its two switches).
+    InitRenderer();
+    Enable(R3D_TEXTURE);
+    Enable(0x1002);
     Pack.Open("data.pak");
     ClearScreen();
 

@@ -75,6 +75,7 @@ struct RendererState {
     int texture1;        // current layer-1 texture index, -1 none
     Image target;        // everything is drawn into this image
     Image textures[R3D_MAX_TEXTURES];
+    unsigned char textureOwned[R3D_MAX_TEXTURES];  // block made by AddTexture
     int textureCount;
     float matrix[16];    // current transform, row-major, row vectors
     float scaleX, scaleY;

@@ -1,0 +1,270 @@
+#include "render3d/polygons.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "driver/demo.h"
+#include "media/compose.h"
+#include "render3d/raster.h"
+
+void ClearPolygons() {
+    Renderer.polygonCount = 0;
+    Renderer.sortCount = 0;
+}
+
+void BeginTriangles() { Renderer.pendingCount = 0; }
+
+static float Clamp01(float v) { return v > 1.0f ? 1.0f : (v < 0.0f ? 0.0f : v); }
+
+void TexCoord(float u, float v) {
+    int i = Renderer.pendingCount;
+    Renderer.pendingUV0[i][0] = Clamp01(u);
+    Renderer.pendingUV0[i][1] = Clamp01(v);
+}
+
+void TexCoord2(float u, float v) {
+    int i = Renderer.pendingCount;
+    Renderer.pendingUV1[i][0] = u;
+    Renderer.pendingUV1[i][1] = v;
+}
+
+void Normal(float x, float y, float z) {
+    float* n = Renderer.pendingNormal[Renderer.pendingCount];
+    n[0] = x;
+    n[1] = y;
+    n[2] = z;
+}
+
+// Environment-mapped coordinate from one normal component: the sphere of
+// unit normals mapped onto the whole texture, centre at the middle texel.
+static float EnvCoord(int size, float n) { return (float)(size * n / 2.0 + (size / 2)); }
+
+static void EmitTriangle() {
+    RendererState& r = Renderer;
+    if (r.polygonCount >= R3D_MAX_POLYGONS) {
+        if (!r.overflowReported)
+            fprintf(stderr, "Vertex: more than %d triangles in one frame, the rest are dropped\n",
+                    R3D_MAX_POLYGONS);
+        r.overflowReported = 1;
+        return;
+    }
+    const Image* tex0 = TextureAt(r.texture0);
+    const Image* tex1 = TextureAt(r.texture1);
+    Polygon& poly = r.pool[r.polygonCount];
+    for (int i = 0; i < 3; i++) {
+        PolyVertex v{};
+        const float* p = r.pendingPos[i];
+        const float* n = r.pendingNormal[i];
+        TransformPosition(p[0], p[1], p[2], r.matrix, v);
+        // The translation row is added to the scaled normal, so the vector
+        // that drives the environment map leans towards the object's offset.
+        TransformNormal(n[0] * 100.0f, n[1] * 100.0f, n[2] * 100.0f, r.matrix, v);
+        NormalizeNormal(v);
+        if (tex0) {
+            if (r.envMap && !r.envMapLayer1) {
+                v.s0 = EnvCoord(tex0->width, v.nx);
+                v.t0 = EnvCoord(tex0->height, v.ny);
+            } else {
+                v.s0 = (float)(tex0->width - 1) * r.pendingUV0[i][0];
+                v.t0 = (float)(tex0->height - 1) * r.pendingUV0[i][1];
+            }
+        }
+        if (tex1) {
+            if (r.envMap && r.envMapLayer1) {
+                v.s1 = EnvCoord(tex1->width, v.nx);
+                v.t1 = EnvCoord(tex1->height, v.ny);
+            } else {
+                v.s1 = (float)(tex1->width - 1) * r.pendingUV1[i][0];
+                v.t1 = (float)(tex1->height - 1) * r.pendingUV1[i][1];
+            }
+        }
+        poly.p[i] = v;
+    }
+    r.polyTexture0[r.polygonCount] = r.texture0;
+    r.polyTexture1[r.polygonCount] = r.texture1;
+    r.polyOutline[r.polygonCount] = r.outline;
+    r.polygonCount++;
+}
+
+void Vertex(float x, float y, float z) {
+    RendererState& r = Renderer;
+    float* p = r.pendingPos[r.pendingCount];
+    p[0] = x;
+    p[1] = y;
+    p[2] = z;
+    if (++r.pendingCount < 3) return;
+    r.pendingCount = 0;
+    EmitTriangle();
+}
+
+bool IsBackFacing(const Polygon& poly) {
+    const PolyVertex& a = poly.p[0];
+    float e1x = poly.p[1].sx - a.sx, e1y = poly.p[1].sy - a.sy;
+    float e2x = poly.p[2].sx - a.sx, e2y = poly.p[2].sy - a.sy;
+    return e1x * e2y - e1y * e2x < 0.0f;
+}
+
+uint16_t DepthKey(double averageZ) {
+    double v = std::trunc((averageZ + 500.0) * 65.0);
+    if (!(std::fabs(v) < 9.0e18)) return 0;  // infinite or NaN depth
+    return (uint16_t)((uint64_t)(int64_t)v & 0xFFFF);
+}
+
+void FlushPolygons() {
+    RendererState& r = Renderer;
+    r.sortCount = 0;
+    const float maxX = (float)(Screen.width - 1), maxY = (float)(Screen.height - 1);
+    for (int i = 0; i < r.polygonCount; i++) {
+        Polygon& poly = r.pool[i];
+        for (PolyVertex& v : poly.p) ProjectVertex(v);
+        if (IsBackFacing(poly)) continue;
+        bool behind = false, onScreen = false;
+        for (const PolyVertex& v : poly.p) {
+            if (v.z < 0.0f) behind = true;
+            if (v.sx >= 0.0f && v.sx <= maxX && v.sy >= 0.0f && v.sy <= maxY) onScreen = true;
+        }
+        if (behind || !onScreen) continue;
+        SortEntry& e = r.sortList[r.sortCount++];
+        e.key = DepthKey(((double)poly.p[0].z + poly.p[1].z + poly.p[2].z) / 3.0);
+        e.polygon = i;
+        e.texture = r.texture ? r.polyTexture0[i] : -1;
+        e.outline = r.polyOutline[i];
+    }
+    SortPolygons(r.sortList, r.sortCount);
+    DrawSortedPolygons();
+}
+
+// LSD radix sort, one bit per pass: each pass moves the entries with the bit
+// set in front of those without, both groups in their previous order.
+void SortPolygons(SortEntry* list, int count) {
+    if (count <= 1) return;
+    SortEntry* scratch = Renderer.sortScratch;
+    bool own = !scratch || count > R3D_MAX_POLYGONS;
+    if (own) scratch = (SortEntry*)malloc(sizeof(SortEntry) * (size_t)count);
+    if (!scratch) return;
+    SortEntry* src = list;
+    SortEntry* dst = scratch;
+    for (int bit = 0; bit < 16; bit++) {
+        int ones = 0;
+        for (int i = 0; i < count; i++) ones += (src[i].key >> bit) & 1;
+        int o = 0, z = ones;
+        for (int i = 0; i < count; i++) {
+            if ((src[i].key >> bit) & 1)
+                dst[o++] = src[i];
+            else
+                dst[z++] = src[i];
+        }
+        SortEntry* t = src;
+        src = dst;
+        dst = t;
+    }
+    // An even number of passes leaves the result in the caller's list.
+    if (own) free(scratch);
+}
+
+static constexpr int kClipMax = 20;
+
+int ClipPolygon(const ClipPlane& plane, PolyVertex* in, int count, PolyVertex* out) {
+    if (count <= 0) return 0;
+    for (int i = 0; i < count; i++)
+        in[i].d = plane.nx * in[i].x + plane.ny * in[i].y + plane.nz * in[i].z;
+    int n = 0;
+    for (int i = 0; i < count; i++) {
+        const PolyVertex& a = in[i];
+        const PolyVertex& b = in[i + 1 < count ? i + 1 : 0];
+        if (a.d >= plane.d && n < kClipMax) out[n++] = a;
+        if ((a.d - plane.d < 0.0f) != (b.d - plane.d < 0.0f) && n < kClipMax) {
+            float t = (a.d - plane.d) / (a.d - b.d);
+            PolyVertex v = a;
+            v.x = a.x + t * (b.x - a.x);
+            v.y = a.y + t * (b.y - a.y);
+            v.z = a.z + t * (b.z - a.z);
+            v.s0 = a.s0 + t * (b.s0 - a.s0);
+            v.t0 = a.t0 + t * (b.t0 - a.t0);
+            v.s1 = a.s1 + t * (b.s1 - a.s1);
+            v.t1 = a.t1 + t * (b.t1 - a.t1);
+            out[n++] = v;
+        }
+    }
+    return n;
+}
+
+static bool InsideTarget(const PolyVertex& v, float maxX, float maxY) {
+    return v.sx > 0.0f && v.sx < maxX && v.sy > 0.0f && v.sy < maxY;
+}
+
+void DrawSortedPolygons() {
+    RendererState& r = Renderer;
+    static const int kPlaneOrder[5] = {4, 1, 2, 3, 0};
+    const float maxX = (float)(r.target.width - 1), maxY = (float)(r.target.height - 1);
+    for (int k = 0; k < r.sortCount; k++) {
+        const SortEntry& e = r.sortList[k];
+        PolyVertex a[kClipMax], b[kClipMax];
+        memcpy(a, r.pool[e.polygon].p, sizeof(PolyVertex) * 3);
+        PolyVertex* in = a;
+        PolyVertex* out = b;
+        int n = 3;
+        for (int plane : kPlaneOrder) {
+            n = ClipPolygon(r.clip[plane], in, n, out);
+            PolyVertex* t = in;
+            in = out;
+            out = t;
+        }
+        if (n < 3) continue;
+        for (int i = 0; i < n; i++) ProjectVertex(in[i]);
+
+        // A texture index outside the table fills nothing (the outline is
+        // still drawn).
+        int layer1 = r.polyTexture1[e.polygon];
+        const Image* tex0 = e.texture != -1 ? TextureAt(e.texture) : nullptr;
+        const Image* tex1 = layer1 != -1 ? TextureAt(layer1) : nullptr;
+        bool fill = tex0 && (layer1 == -1 || tex1);
+
+        for (int t = 0; t < 4 && t + 2 < n; t++) {
+            PolyVertex tri[3] = {in[0], in[t + 1], in[t + 2]};
+            if (!InsideTarget(tri[0], maxX, maxY) || !InsideTarget(tri[1], maxX, maxY) ||
+                !InsideTarget(tri[2], maxX, maxY))
+                continue;
+            if (fill) {
+                if (tex1)
+                    DrawTriangleTex2(*tex0, *tex1, tri);
+                else
+                    DrawTriangleTex(*tex0, tri);
+            }
+            if (e.outline) {
+                for (int j = 0; j < 3; j++) {
+                    const PolyVertex& p = tri[j];
+                    const PolyVertex& q = tri[(j + 1) % 3];
+                    DrawLine((int)p.sx, (int)p.sy, (int)q.sx, (int)q.sy, 0xFFFFFFFFu);
+                }
+            }
+        }
+    }
+}
+
+void DrawLine(int x0, int y0, int x1, int y1, uint32_t colour) {
+    int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    bool alongX = dx >= dy;
+    if (alongX ? x0 > x1 : y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    int dmaj = alongX ? dx : dy, dmin = alongX ? dy : dx;
+    int minorDelta = alongX ? y1 - y0 : x1 - x0;
+    int step = minorDelta > 0 ? 1 : (minorDelta < 0 ? -1 : 0);
+    int err = 2 * dmin - dmaj;
+    int x = x0, y = y0;
+    for (int i = 0; i <= dmaj; i++) {
+        PutPixel(Renderer.target, x, y, colour);
+        if (alongX) x++; else y++;
+        if (err < 0) {
+            err += 2 * dmin;
+        } else {
+            if (alongX) y += step; else x += step;
+            err += 2 * (dmin - dmaj);
+        }
+    }
+}

@@ -1,0 +1,167 @@
+// Triangle set-up shared by the one- and two-layer rasterizers: vertex
+// order, rejection tests, edge slopes and the vertical prestep, all in
+// single-precision float and converted to 16.16 once per edge value.
+// Internal to render3d.
+#pragma once
+#include <cmath>
+#include <utility>
+
+#include "render3d/raster.h"
+
+// Wrapping 16.16 addition: steps of a clamped (0x7FFF0000) slope may run
+// past the int range after the last row, as the integer adds of the span
+// walk always did.
+inline int32_t AddFixed(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
+
+// Rounds a 16.16 value up to a whole pixel (ceiling, also for negatives).
+inline int32_t CeilFixed(int32_t f) { return (int32_t)(((int64_t)f + 0xFFFF) >> 16); }
+
+// Per-row slopes of the interpolated values along one edge.
+struct EdgeSlopes {
+    float dx, ds0, dt0, ds1, dt1;
+};
+
+template <bool TwoLayers>
+inline EdgeSlopes SlopesBetween(const PolyVertex& a, const PolyVertex& b) {
+    float r = 1.0f / (b.sy - a.sy);
+    EdgeSlopes e;
+    e.dx = (b.sx - a.sx) * r;
+    e.ds0 = (b.s0 - a.s0) * r;
+    e.dt0 = (b.t0 - a.t0) * r;
+    e.ds1 = TwoLayers ? (b.s1 - a.s1) * r : 0.0f;
+    e.dt1 = TwoLayers ? (b.t1 - a.t1) * r : 0.0f;
+    return e;
+}
+
+// Edge values at a start point moved down by the prestep. The 16.16 values
+// reach the spans by way of a float, which is exact for every ToFixed result
+// (beyond 24 bits they are already whole floats).
+template <bool TwoLayers>
+inline EdgeState StartEdge(float x, float s0, float t0, float s1, float t1, float pre,
+                           const EdgeSlopes& e) {
+    EdgeState st{};
+    st.x = ToFixed(x + pre * e.dx);
+    st.dx = ToFixed(e.dx);
+    st.s0 = ToFixed(s0 + pre * e.ds0);
+    st.ds0 = ToFixed(e.ds0);
+    st.t0 = ToFixed(t0 + pre * e.dt0);
+    st.dt0 = ToFixed(e.dt0);
+    if (TwoLayers) {
+        st.s1 = ToFixed(s1 + pre * e.ds1);
+        st.ds1 = ToFixed(e.ds1);
+        st.t1 = ToFixed(t1 + pre * e.dt1);
+        st.dt1 = ToFixed(e.dt1);
+    }
+    return st;
+}
+
+template <bool TwoLayers>
+inline void RasterizeTriangle(const PolyVertex* triangle, const Image& tex0, const Image& tex1,
+                              void (*span)(SpanParams)) {
+    PolyVertex v[3] = {triangle[0], triangle[1], triangle[2]};
+    for (PolyVertex& p : v) p.iy = CeilFixed(ToFixed(p.sy));
+    PolyVertex* T = &v[0];
+    PolyVertex* M = &v[1];
+    PolyVertex* L = &v[2];
+    if (T->iy > M->iy) std::swap(T, M);
+    if (T->iy > L->iy) std::swap(T, L);
+    if (M->iy > L->iy) std::swap(M, L);
+    int dyTM = M->iy - T->iy, dyML = L->iy - M->iy, dyTL = L->iy - T->iy;
+
+    float area = (L->sx - T->sx) * (M->sy - T->sy) - (M->sx - T->sx) * (L->sy - T->sy);
+    if (std::fabs(area) < 0.5f || dyTL == 0) return;
+
+    EdgeSlopes tl = SlopesBetween<TwoLayers>(*T, *L);
+    float h = M->sy - T->sy;
+    float xm = T->sx + h * tl.dx;
+    float sm0 = T->s0 + h * tl.ds0, tm0 = T->t0 + h * tl.dt0;
+    float sm1 = T->s1 + h * tl.ds1, tm1 = T->t1 + h * tl.dt1;
+    if (std::fabs(M->sx - xm) < 0.1f) return;
+
+    SpanParams p{};
+    float g = 1.0f / (M->sx - xm);
+    p.ds0 = ToFixed((M->s0 - sm0) * g);
+    p.dt0 = ToFixed((M->t0 - tm0) * g);
+    if (TwoLayers) {
+        p.ds1 = ToFixed((M->s1 - sm1) * g);
+        p.dt1 = ToFixed((M->t1 - tm1) * g);
+    }
+    p.tex0 = tex0;
+    p.tex1 = tex1;
+    bool longEdgeLeft = xm <= M->sx;
+
+    if (dyTM >= 1) {
+        float pre = (float)T->iy - T->sy;
+        EdgeSlopes tm = SlopesBetween<TwoLayers>(*T, *M);
+        EdgeState a = StartEdge<TwoLayers>(T->sx, T->s0, T->t0, T->s1, T->t1, pre, tm);
+        EdgeState b = StartEdge<TwoLayers>(T->sx, T->s0, T->t0, T->s1, T->t1, pre, tl);
+        p.left = longEdgeLeft ? b : a;
+        p.right = longEdgeLeft ? a : b;
+        p.y = T->iy;
+        p.rows = dyTM;
+        span(p);
+    }
+    if (dyML >= 1) {
+        float pre = (float)M->iy - M->sy;
+        EdgeSlopes ml = SlopesBetween<TwoLayers>(*M, *L);
+        EdgeState a = StartEdge<TwoLayers>(M->sx, M->s0, M->t0, M->s1, M->t1, pre, ml);
+        EdgeState b = StartEdge<TwoLayers>(xm, sm0, tm0, sm1, tm1, pre, tl);
+        p.left = longEdgeLeft ? b : a;
+        p.right = longEdgeLeft ? a : b;
+        p.y = M->iy;
+        p.rows = dyML;
+        span(p);
+    }
+}
+
+// Texture block as the spans read it.
+struct TexelBlock {
+    const uint32_t* pixels;
+    int32_t last;  // index of the block's last texel
+};
+
+inline TexelBlock BlockOf(const Image& img) {
+    int64_t n = (int64_t)img.width * img.height;
+    return {img.pixels, (int32_t)(n > INT32_MAX ? INT32_MAX : n - 1)};
+}
+
+// Walks the rows of a half, clipped to the render target (the pipeline only
+// hands over triangles strictly inside it, so the clip never bites there),
+// and calls run(dst, count, s0, t0, s1, t1) for each row's pixels.
+template <class Run>
+inline void WalkRows(SpanParams& p, bool twoLayers, Run run) {
+    Image& target = Renderer.target;
+    if (IsEmpty(target)) return;
+    EdgeState& l = p.left;
+    EdgeState& r = p.right;
+    for (int row = 0; row < p.rows; row++) {
+        int y = p.y + row;
+        if (y >= 0 && y < target.height) {
+            int32_t start = CeilFixed(l.x), end = CeilFixed(r.x);
+            int32_t s0 = l.s0, t0 = l.t0, s1 = l.s1, t1 = l.t1;
+            if (start < 0 && end > start) {
+                uint32_t skip = (uint32_t)-(int64_t)start;
+                s0 = (int32_t)((uint32_t)s0 + skip * (uint32_t)p.ds0);
+                t0 = (int32_t)((uint32_t)t0 + skip * (uint32_t)p.dt0);
+                s1 = (int32_t)((uint32_t)s1 + skip * (uint32_t)p.ds1);
+                t1 = (int32_t)((uint32_t)t1 + skip * (uint32_t)p.dt1);
+                start = 0;
+            }
+            if (end > target.width) end = target.width;
+            if (end > start)
+                run(target.pixels + (size_t)y * target.width + start, end - start, s0, t0, s1, t1);
+        }
+        l.x = AddFixed(l.x, l.dx);
+        l.s0 = AddFixed(l.s0, l.ds0);
+        l.t0 = AddFixed(l.t0, l.dt0);
+        r.x = AddFixed(r.x, r.dx);
+        r.s0 = AddFixed(r.s0, r.ds0);
+        r.t0 = AddFixed(r.t0, r.dt0);
+        if (twoLayers) {
+            l.s1 = AddFixed(l.s1, l.ds1);
+            l.t1 = AddFixed(l.t1, l.dt1);
+            r.s1 = AddFixed(r.s1, r.ds1);
+            r.t1 = AddFixed(r.t1, r.dt1);
+        }
+    }
+}

@@ -1,0 +1,83 @@
+// Two-layer textured triangles: the layer-1 texel is combined into the
+// layer-0 texel, and the result written or blended into the target.
+#include "render3d/combine.h"
+#include "render3d/raster.h"
+#include "render3d/raster_setup.h"
+
+int32_t ToFixed(float v) {
+    if (v > -32768.0f && v < 32768.0f) return (int32_t)(v * 65536.0f);
+    return 0x7FFF0000;
+}
+
+void DrawTriangleTex2(Image tex0, Image tex1, const PolyVertex* triangle) {
+    if (IsEmpty(tex0) || IsEmpty(tex1)) return;
+    void (*span)(SpanParams) = Renderer.blendMode == R3D_COPY ? SpanTex2Copy : SpanTex2Blend;
+    RasterizeTriangle<true>(triangle, tex0, tex1, span);
+}
+
+// LC: layer-combine mode; B: blend mode, R3D_COPY for a plain store.
+template <int LC, int B>
+static void Span2(SpanParams& p) {
+    TexelBlock t0b = BlockOf(p.tex0), t1b = BlockOf(p.tex1);
+    const int32_t ds0 = p.ds0, dt0 = p.dt0, ds1 = p.ds1, dt1 = p.dt1;
+    WalkRows(p, true,
+             [&](uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32_t t1) {
+                 alignas(16) uint32_t a[4], b[4];
+                 int i = 0;
+                 for (; i + 4 <= n; i += 4) {
+                     for (int k = 0; k < 4; k++) {
+                         a[k] = FetchTexel(t0b.pixels, t0b.last, s0, t0);
+                         b[k] = FetchTexel(t1b.pixels, t1b.last, s1, t1);
+                         s0 = AddFixed(s0, ds0), t0 = AddFixed(t0, dt0);
+                         s1 = AddFixed(s1, ds1), t1 = AddFixed(t1, dt1);
+                     }
+                     __m128i c = Combine4<LC>(_mm_load_si128((const __m128i*)a),
+                                              _mm_load_si128((const __m128i*)b));
+                     if (B != R3D_COPY)
+                         c = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i)), c);
+                     _mm_storeu_si128((__m128i*)(dst + i), c);
+                 }
+                 for (; i < n; i++) {
+                     uint32_t c = Combine1<LC>(FetchTexel(t0b.pixels, t0b.last, s0, t0),
+                                               FetchTexel(t1b.pixels, t1b.last, s1, t1));
+                     dst[i] = B == R3D_COPY ? c : Combine1<B>(dst[i], c);
+                     s0 = AddFixed(s0, ds0), t0 = AddFixed(t0, dt0);
+                     s1 = AddFixed(s1, ds1), t1 = AddFixed(t1, dt1);
+                 }
+             });
+}
+
+// Blend modes without a formula leave the target untouched: no span at all.
+template <int LC>
+static void Span2Blend(SpanParams& p, int blend) {
+    switch (blend) {
+        case R3D_MODULATE: Span2<LC, R3D_MODULATE>(p); break;
+        case R3D_MODULATE_ADD: Span2<LC, R3D_MODULATE_ADD>(p); break;
+        case R3D_AVERAGE: Span2<LC, R3D_AVERAGE>(p); break;
+        case R3D_SELF_WEIGHTED: Span2<LC, R3D_SELF_WEIGHTED>(p); break;
+        case R3D_ALPHA: Span2<LC, R3D_ALPHA>(p); break;
+        case R3D_COPY: Span2<LC, R3D_COPY>(p); break;
+        default: break;
+    }
+}
+
+// A layer-combine mode without a formula keeps the layer-0 texel (-1 below).
+static void Span2Dispatch(SpanParams& p, int blend) {
+    if (IsEmpty(p.tex0) || IsEmpty(p.tex1)) return;
+    switch (Renderer.layerCombine) {
+        case R3D_MODULATE: Span2Blend<R3D_MODULATE>(p, blend); break;
+        case R3D_MODULATE_ADD: Span2Blend<R3D_MODULATE_ADD>(p, blend); break;
+        case R3D_AVERAGE: Span2Blend<R3D_AVERAGE>(p, blend); break;
+        case R3D_SELF_WEIGHTED: Span2Blend<R3D_SELF_WEIGHTED>(p, blend); break;
+        case R3D_ALPHA: Span2Blend<R3D_ALPHA>(p, blend); break;
+        default: Span2Blend<-1>(p, blend); break;
+    }
+}
+
+void SpanTex2Copy(SpanParams p) { Span2Dispatch(p, R3D_COPY); }
+
+void SpanTex2Blend(SpanParams p) {
+    // Blend mode R3D_COPY through the combiner leaves the target unchanged.
+    if (Renderer.blendMode == R3D_COPY) return;
+    Span2Dispatch(p, Renderer.blendMode);
+}

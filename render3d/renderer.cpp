@@ -1,0 +1,236 @@
+#include "render3d/renderer.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/demo.h"
+
+RendererState Renderer;
+
+void InitRenderer() {
+    RendererState& r = Renderer;
+    if (!r.pool) {
+        r.pool = (Polygon*)calloc(R3D_MAX_POLYGONS, sizeof(Polygon));
+        r.polyTexture0 = (int*)calloc(R3D_MAX_POLYGONS, sizeof(int));
+        r.polyTexture1 = (int*)calloc(R3D_MAX_POLYGONS, sizeof(int));
+        r.polyOutline = (int*)calloc(R3D_MAX_POLYGONS, sizeof(int));
+        r.sortList = (SortEntry*)calloc(R3D_MAX_POLYGONS, sizeof(SortEntry));
+        r.sortScratch = (SortEntry*)calloc(R3D_MAX_POLYGONS, sizeof(SortEntry));
+        if (!r.pool || !r.polyTexture0 || !r.polyTexture1 || !r.polyOutline || !r.sortList ||
+            !r.sortScratch) {
+            fprintf(stderr, "InitRenderer: out of memory for the polygon pool\n");
+            abort();
+        }
+    }
+    r.texture = r.switch1002 = r.envMap = r.envMapLayer1 = r.outline = 0;
+    r.layerCombine = R3D_MODULATE;
+    r.blendMode = R3D_COPY;
+    r.texture0 = r.texture1 = -1;
+    // A second start-up (tests) releases the blocks the table owns.
+    for (int i = 0; i < r.textureCount; i++)
+        if (r.textureOwned[i]) FreeImage(r.textures[i]);
+    r.textureCount = 0;
+    MatrixIdentity(r.matrix);
+    r.polygonCount = r.sortCount = r.pendingCount = 0;
+    r.overflowReported = 0;
+
+    r.focal = 256.0f;
+    r.scaleX = (float)(Screen.width / 320.0);
+    r.scaleY = (float)(Screen.height / 240.0);
+    r.viewportWidth = 320;
+    r.viewportHeight = 240;
+    r.centerX = 160;
+    r.centerY = 120;
+    SetupClipVolume(319, 239, 256.0f, -10.0f);
+    r.target = Screen;
+}
+
+static int* SwitchSlot(int which) {
+    switch (which) {
+        case R3D_TEXTURE: return &Renderer.texture;
+        case 0x1002: return &Renderer.switch1002;
+        case R3D_ENVMAP: return &Renderer.envMap;
+        case R3D_ENVMAP_LAYER1: return &Renderer.envMapLayer1;
+        case R3D_OUTLINE: return &Renderer.outline;
+        default: return nullptr;
+    }
+}
+
+void Enable(int which) {
+    if (int* s = SwitchSlot(which)) *s = 1;
+}
+
+void Disable(int which) {
+    if (int* s = SwitchSlot(which)) *s = 0;
+}
+
+void SetRenderParam(int selector, int value) {
+    if (selector == R3D_LAYER_COMBINE)
+        Renderer.layerCombine = value;
+    else
+        Renderer.blendMode = value;
+}
+
+void SetRenderTarget(Image target) { Renderer.target = target; }
+void SetTexture(int index) { Renderer.texture0 = index; }
+void SetTexture2(int index) { Renderer.texture1 = index; }
+
+static bool TableFull(const char* who) {
+    if (Renderer.textureCount < R3D_MAX_TEXTURES) return false;
+    fprintf(stderr, "%s: the texture table is full (%d entries)\n", who, R3D_MAX_TEXTURES);
+    return true;
+}
+
+int AddTexture(int width, int height, int bytesPerPixel, const uint32_t* pixels) {
+    (void)bytesPerPixel;  // always 32-bit pixels
+    if (TableFull("AddTexture")) return -1;
+    Image img;
+    if (width > 0 && height > 0) {
+        img = AllocImage(width, height);
+        if (img.pixels && pixels)
+            memcpy(img.pixels, pixels, (size_t)width * height * sizeof(uint32_t));
+    }
+    int index = Renderer.textureCount++;
+    Renderer.textures[index] = img;
+    Renderer.textureOwned[index] = 1;
+    return index;
+}
+
+int AddTextureRef(Image image) {
+    if (TableFull("AddTextureRef")) return -1;
+    int index = Renderer.textureCount++;
+    Renderer.textures[index] = image;
+    Renderer.textureOwned[index] = 0;
+    return index;
+}
+
+const Image* TextureAt(int index) {
+    if (index < 0 || index >= Renderer.textureCount) return nullptr;
+    return &Renderer.textures[index];
+}
+
+void LoadIdentity() { MatrixIdentity(Renderer.matrix); }
+
+void Translate(float x, float y, float z) {
+    float m[16];
+    MatrixTranslation(m, x, y, z);
+    MatrixMultiply(Renderer.matrix, m);
+}
+
+void Rotate(float ax, float ay, float az) {
+    float m[16];
+    MatrixRotationZ(m, az);
+    MatrixMultiply(Renderer.matrix, m);
+    MatrixRotationY(m, ay);
+    MatrixMultiply(Renderer.matrix, m);
+    MatrixRotationX(m, ax);
+    MatrixMultiply(Renderer.matrix, m);
+}
+
+void SetViewport(float scaleX, float scaleY, int width, int height) {
+    Renderer.scaleX = scaleX;
+    Renderer.scaleY = scaleY;
+    Renderer.viewportWidth = width;
+    Renderer.viewportHeight = height;
+    Renderer.centerX = (int)(width / 2.0);
+    Renderer.centerY = (int)(height / 2.0);
+}
+
+void SetupClipVolume(int width, int height, float focal, float nearZ) {
+    // The side planes pass through the eye, nudged a little inwards so that
+    // everything inside them projects strictly inside the frame.
+    float ax = (float)(atan2((double)(width / 2), (double)focal) - 0.0001);
+    float ay = (float)(atan2((double)(height / 2), (double)focal) - 0.0001);
+    float cx = cosf(ax), sx = sinf(ax), cy = cosf(ay), sy = sinf(ay);
+    ClipPlane* c = Renderer.clip;
+    c[0] = {cx, 0.0f, sx, 0.0f};
+    c[1] = {-cx, 0.0f, sx, 0.0f};
+    c[2] = {0.0f, cy, sy, 0.0f};
+    c[3] = {0.0f, -cy, sy, 0.0f};
+    c[4] = {0.0f, 0.0f, 1.0f, nearZ};
+}
+
+void ProjectVertex(PolyVertex& v) {
+    float z = v.z == 0.0f ? -1.0f : v.z;
+    float k = Renderer.focal / z;
+    float px = k * v.x + (float)Renderer.centerX;
+    float py = k * v.y + (float)Renderer.centerY;
+    v.sx = px * Renderer.scaleX;
+    v.sy = py * Renderer.scaleY;
+}
+
+void MatrixIdentity(float* m) {
+    for (int i = 0; i < 16; i++) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+
+void MatrixTranslation(float* m, float x, float y, float z) {
+    MatrixIdentity(m);
+    m[12] = x;
+    m[13] = -y;
+    m[14] = -z;
+}
+
+// The demo's angle factor is 3.14 / 180, not pi / 180.
+static double Radians(float degrees) { return degrees * 3.14 / 180.0; }
+
+void MatrixRotationX(float* m, float degrees) {
+    double t = Radians(degrees);
+    float c = (float)cos(t), s = (float)sin(t);
+    MatrixIdentity(m);
+    m[5] = c;
+    m[6] = s;
+    m[9] = -s;
+    m[10] = c;
+}
+
+void MatrixRotationY(float* m, float degrees) {
+    double t = Radians(degrees);
+    float c = (float)cos(t), s = (float)sin(t);
+    MatrixIdentity(m);
+    m[0] = c;
+    m[2] = s;
+    m[8] = -s;
+    m[10] = c;
+}
+
+void MatrixRotationZ(float* m, float degrees) {
+    double t = Radians(degrees);
+    float c = (float)cos(t), s = (float)sin(t);
+    MatrixIdentity(m);
+    m[0] = c;
+    m[1] = -s;
+    m[4] = s;
+    m[5] = c;
+}
+
+void MatrixMultiply(float* a, const float* b) {
+    float t[16];
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; k++) sum += a[r * 4 + k] * b[k * 4 + c];
+            t[r * 4 + c] = sum;
+        }
+    memcpy(a, t, sizeof(t));
+}
+
+void TransformPosition(float x, float y, float z, const float* m, PolyVertex& v) {
+    v.x = x * m[0] + y * m[4] + z * m[8] + m[12];
+    v.y = x * m[1] + y * m[5] + z * m[9] + m[13];
+    v.z = x * m[2] + y * m[6] + z * m[10] + m[14];
+}
+
+void TransformNormal(float x, float y, float z, const float* m, PolyVertex& v) {
+    v.nx = x * m[0] + y * m[4] + z * m[8] + m[12];
+    v.ny = x * m[1] + y * m[5] + z * m[9] + m[13];
+    v.nz = x * m[2] + y * m[6] + z * m[10] + m[14];
+}
+
+void NormalizeNormal(PolyVertex& v) {
+    float k = 1.0f / sqrtf(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz);
+    v.nx *= k;
+    v.ny *= k;
+    v.nz *= k;
+}
