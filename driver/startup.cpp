@@ -1,6 +1,7 @@
 #include "driver/startup.h"
 
 #include "driver/demo.h"
+#include "driver/music.h"
 #include "driver/timer.h"
 #include "media/compose.h"
 #include "media/datapack.h"
@@ -13,11 +14,23 @@ int LoadingFadeFactor(float t) {
     return k < 0 ? 0 : k;
 }
 
-static Image LoadLoadingImage() {
+Image LoadLoadingImage() {
     if (ScreenWidth == 320) return DecodePNG(Pack.Load("load_320.png"));
     Image img = DecodePNG(Pack.Load("load.png"));
     ScaleImage(img, (float)ScreenWidth / 640.0f, (float)ScreenHeight / 480.0f);
     return img;
+}
+
+void FadeOutLoading(const Image& loading) {
+    float t = 0.0f;
+    Timer.Start();
+    while (t < 1.0f) {
+        Timer.Tick();
+        t += Timer.delta;
+        DrawImage(Screen, loading, 0, 0);
+        FadeToColor(Screen, LoadingFadeFactor(t), PackColor(0, 0, 0, 255));
+        PresentScreen();
+    }
 }
 
 int RunStartup() {
@@ -35,15 +48,7 @@ int RunStartup() {
     for (int i = 0; i < 9; i++) PartTable[i].init();
     CurrentPart = 0;
 
-    float t = 0.0f;
-    Timer.Start();
-    while (t < 1.0f) {
-        Timer.Tick();
-        t += Timer.delta;
-        DrawImage(Screen, loading, 0, 0);
-        FadeToColor(Screen, LoadingFadeFactor(t), PackColor(0, 0, 0, 255));
-        PresentScreen();
-    }
+    FadeOutLoading(loading);
     FreeImage(loading);
 
     ClearScreen();
@@ -52,7 +57,8 @@ int RunStartup() {
 }
 
 void StartDemoMusic() {
-    // Music start-up goes here (load "demo03b.xm", InitMusic, StartMusic).
+    InitMusic(Pack.Load("demo03b.xm"), SoundEnabled);
+    StartMusic();
 }
 
 int RunFrame() {

@@ -8,6 +8,14 @@
 // Screen cannot be allocated.
 int RunStartup();
 
+// Fades the loading image to black over one second of timer time: every
+// frame redraws it and fades the Screen by LoadingFadeFactor, then presents.
+struct Image;
+// "load_320.png" at its own size for 320x240, else "load.png" scaled by
+// ScreenWidth / 640 and ScreenHeight / 480 (an empty image when missing).
+Image LoadLoadingImage();
+void FadeOutLoading(const Image& loading);
+
 // Loads "demo03b.xm" and starts the music.
 void StartDemoMusic();
 

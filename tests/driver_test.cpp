@@ -1,0 +1,190 @@
+// The frame timer on a controlled clock, the loading fade, the loading image
+// choice per resolution, and the part dispatch.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "driver/demo.h"
+#include "driver/present.h"
+#include "driver/startup.h"
+#include "driver/timer.h"
+#include "media/compose.h"
+#include "media/datapack.h"
+#include "parts/part_table.h"
+#include "tests/test_util.h"
+
+// A clock under the test's control: counts are microseconds; every read
+// returns the current value and then moves it on by fakeStep.
+static int64_t fakeNow = 0;
+static int64_t fakeStep = 0;
+static int64_t FakeClock(int64_t* countsPerSecond) {
+    if (countsPerSecond) *countsPerSecond = 1000000;
+    int64_t now = fakeNow;
+    fakeNow += fakeStep;
+    return now;
+}
+
+struct TimerFixture : testing::Test {
+    FrameTimer timer;
+    void SetUp() override {
+        fakeNow = 5000000;
+        fakeStep = 0;
+        timer.clock = FakeClock;
+    }
+};
+
+TEST_F(TimerFixture, FirstTickGivesTheTimeSinceStart) {
+    timer.Start();
+    EXPECT_EQ(timer.delta, 0.0f);
+    fakeNow += 1500;  // 1.5 ms later
+    timer.Tick();
+    EXPECT_FLOAT_EQ(timer.delta, 0.0015f);
+}
+
+TEST_F(TimerFixture, TickWaitsUntilTheFloatTimeMovesSoDeltaIsNeverZero) {
+    timer.Start();
+    fakeNow += 2000000;
+    timer.Tick();
+    // The clock now moves one microsecond per read: at 2 s a float step is
+    // about 0.24 us, so each tick sees a later float time.
+    fakeStep = 1;
+    for (int i = 0; i < 1000; i++) {
+        timer.Tick();
+        ASSERT_GT(timer.delta, 0.0f);
+    }
+    // Far from the start a microsecond is below the float step: the tick
+    // spins over several reads instead of returning 0.
+    fakeNow += 3600LL * 1000000;
+    timer.Tick();
+    for (int i = 0; i < 100; i++) {
+        timer.Tick();
+        ASSERT_GT(timer.delta, 0.0f);
+    }
+}
+
+TEST_F(TimerFixture, LongStallGivesOneLargeDelta) {
+    timer.Start();
+    fakeNow += 1000;
+    timer.Tick();
+    fakeNow += 7000000;
+    timer.Tick();
+    EXPECT_NEAR(timer.delta, 7.0f, 1e-5);
+}
+
+TEST(LoadingFade, FactorFallsFrom255AndNeverGoesNegative) {
+    struct Case { float t; int factor; } cases[] = {
+        {0.0f, 255}, {0.5f, 130}, {0.999f, 5}, {1.0f, 5}, {1.02f, 0}, {1.5f, 0}, {30.0f, 0}};
+    for (const Case& c : cases) EXPECT_EQ(LoadingFadeFactor(c.t), c.factor) << c.t;
+}
+
+static std::vector<uint32_t> presentedFirstPixel;
+static void RecordFrame() { presentedFirstPixel.push_back(Screen.pixels[0]); }
+
+struct ScreenFixture : testing::Test {
+    void SetUp() override {
+        ScreenWidth = 32;
+        ScreenHeight = 24;
+        ASSERT_EQ(AllocScreen(), 1);
+        presentedFirstPixel.clear();
+        PresentHook = RecordFrame;
+        fakeNow = 0;
+        Timer.clock = FakeClock;
+    }
+    void TearDown() override {
+        PresentHook = nullptr;
+        Timer.clock = MonotonicClock;
+        FreeImage(Screen);
+        free(ScreenRows);
+        ScreenRows = nullptr;
+        ScreenWidth = 640;
+        ScreenHeight = 480;
+    }
+};
+
+TEST_F(ScreenFixture, AllocScreenFillsTheRowTable) {
+    EXPECT_EQ(Screen.width, 32);
+    EXPECT_EQ(Screen.height, 24);
+    for (int y = 0; y < 24; y++) EXPECT_EQ(ScreenRows[y], y * 32);
+}
+
+TEST_F(ScreenFixture, FadeGoesFromTheImageToBlackOverOneSecond) {
+    Image white = AllocImage(32, 24);
+    FillImage(white, 0xFFFFFFFF);
+    // Each clock read moves 0.1 s on: Start reads once, each Tick once.
+    fakeStep = 100000;
+    FadeOutLoading(white);
+    // Ten frames of 0.1 s; t reaches 1.0 (within float rounding) on the
+    // tenth or eleventh.
+    ASSERT_GE(presentedFirstPixel.size(), 10u);
+    ASSERT_LE(presentedFirstPixel.size(), 11u);
+    uint32_t previous = 0xFFFFFFFF;
+    for (uint32_t p : presentedFirstPixel) {
+        EXPECT_LT(p & 0xFF, previous & 0xFF);  // darker every frame
+        previous = p;
+    }
+    // First frame: t = 0.1, factor 230: 255 * 230 >> 8 = 229.
+    EXPECT_EQ(presentedFirstPixel.front() & 0xFF, 229u);
+    // The last frame is drawn with a factor of at most 5.
+    EXPECT_LE(presentedFirstPixel.back() & 0xFF, 5u);
+    FreeImage(white);
+}
+
+TEST_F(ScreenFixture, OneLongFrameEndsTheFadeBlackNotWrapped) {
+    Image white = AllocImage(32, 24);
+    FillImage(white, 0xFFFFFFFF);
+    fakeStep = 1500000;  // a 1.5 s frame
+    FadeOutLoading(white);
+    ASSERT_EQ(presentedFirstPixel.size(), 1u);
+    // Factor 0 with black: colour bytes 0 (a negative factor's low byte
+    // would have drawn the image almost unfaded).
+    EXPECT_EQ(presentedFirstPixel[0] & 0xFFFFFF, 0u);
+    FreeImage(white);
+}
+
+TEST(LoadingImage, ChoosesTheFileAndScaleByResolution) {
+    ScopedDir dir;
+    // Solid images stand in for the real content; sizes are what matter.
+    auto png = [](int w, int h) {
+        std::string cmd = "convert -size " + std::to_string(w) + "x" + std::to_string(h) +
+                          " xc:#336699 PNG24:img.png";
+        return system(cmd.c_str()) == 0;
+    };
+    if (!png(640, 480)) GTEST_SKIP() << "ImageMagick's convert is not installed";
+    rename("img.png", "load.png");
+    ASSERT_TRUE(png(320, 240));
+    rename("img.png", "load_320.png");
+    struct Case { int w, h, iw, ih; } cases[] = {
+        {320, 240, 320, 240}, {640, 480, 640, 480}, {1024, 768, 1024, 768},
+        {1152, 864, 1151, 863}, {1280, 1024, 1280, 1024}};
+    for (const Case& c : cases) {
+        ScreenWidth = c.w;
+        ScreenHeight = c.h;
+        Image img = LoadLoadingImage();
+        EXPECT_EQ(img.width, c.iw) << c.w;
+        EXPECT_EQ(img.height, c.ih) << c.w;
+        FreeImage(img);
+    }
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+}
+
+static int renderCalls[10], syncValues[10];
+template <int N> static void CountRender() { renderCalls[N]++; }
+template <int N> static void TakeSync(int v) { syncValues[N] = v; }
+
+TEST(PartDispatch, OnlyPartsOneToNineAreCalled) {
+    DemoPart saved[9];
+    for (int i = 0; i < 9; i++) saved[i] = PartTable[i];
+    PartTable[0] = {nullptr, CountRender<1>, TakeSync<1>};
+    PartTable[8] = {nullptr, CountRender<9>, TakeSync<9>};
+    for (int n : {-1, 0, 1, 9, 10, 11}) RenderPart(n);
+    SyncPart(0, 3);
+    SyncPart(1, 4);
+    SyncPart(9, 5);
+    SyncPart(10, 6);
+    EXPECT_EQ(renderCalls[1], 1);
+    EXPECT_EQ(renderCalls[9], 1);
+    EXPECT_EQ(syncValues[1], 4);
+    EXPECT_EQ(syncValues[9], 5);
+    for (int i = 0; i < 9; i++) PartTable[i] = saved[i];
+}
