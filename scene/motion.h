@@ -1,0 +1,59 @@
+// Keyframed motion: five channels of keys (position, rotation, scale, alpha,
+// fov) evaluated linearly or as Kochanek-Bartels splines by
+// SceneObject::Advance (scene/motion.cpp).
+#pragma once
+
+constexpr int CURVE_LINEAR = 0;
+constexpr int CURVE_TCB = 1;
+
+struct MotionKey {
+    int time = 0;  // frames
+    float value[3] = {};
+    float tension = 0;
+    float continuity = 0;
+    float bias = 0;
+    int curve = 0;  // CURVE_LINEAR, CURVE_TCB, anything else: not interpolated
+    MotionKey* next = nullptr;
+    MotionKey* prev = nullptr;
+};
+
+// Keys in insertion order (not sorted).
+struct MotionChannel {
+    MotionKey* first = nullptr;
+    int count = 0;
+};
+
+struct Motion {
+    Motion() = default;
+    ~Motion();  // frees every key
+    Motion(const Motion&) = delete;
+    Motion& operator=(const Motion&) = delete;
+
+    MotionChannel position;
+    MotionChannel rotation;
+    MotionChannel scale;
+    MotionChannel alpha;
+    MotionChannel fov;
+
+    // Key adders: append a zero key to the channel and return it.
+    MotionKey* AddPositionKey() { return AddKey(position); }
+    MotionKey* AddRotationKey() { return AddKey(rotation); }
+    MotionKey* AddScaleKey() { return AddKey(scale); }
+    MotionKey* AddAlphaKey() { return AddKey(alpha); }
+    MotionKey* AddFovKey() { return AddKey(fov); }
+
+    static MotionKey* AddKey(MotionChannel& channel);
+    int KeyCount() const {
+        return position.count + rotation.count + scale.count + alpha.count + fov.count;
+    }
+};
+
+// One segment's value for component i, in single precision. P starts the
+// segment and Q ends it; R (before P) and S (after Q) may be null.
+float LinearSegment(const MotionKey& p, const MotionKey& q, int i, float clock);
+float TCBSegment(const MotionKey* r, const MotionKey& p, const MotionKey& q,
+                 const MotionKey* s, int i, float clock);
+
+// Size in bytes of a SMOT file header and of one key record.
+constexpr int kSMOTHeaderSize = 16;
+constexpr int kSMOTRecordSize = 92;

@@ -1,0 +1,153 @@
+#include "scene/scene.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "media/png.h"
+#include "render3d/polygons.h"
+#include "render3d/renderer.h"
+
+int TextureEntry::LoadTexture(MemFile file) {
+    Image image = DecodePNG(file);
+    snprintf(name, sizeof(name), "%.19s", file.name);
+    id = AddTexture(image.width, image.height, 4, image.pixels);
+    FreeImage(image);
+    return 1;
+}
+
+Mesh::~Mesh() {
+    ReleaseGeometry();
+    delete ownLightmap;
+}
+
+void Mesh::ReleaseGeometry() {
+    for (int f = 0; f < frameCount && frames; f++) delete[] frames[f];
+    delete[] frames;
+    frames = nullptr;
+    delete[] triangles;
+    triangles = nullptr;
+    for (int s = 0; s < kMaxSurfaces; s++) {
+        delete[] surfaceTriangles[s];
+        surfaceTriangles[s] = nullptr;
+        surfaceTriangleCount[s] = 0;
+    }
+    frameCount = vertexCount = triangleCount = surfaceCount = 0;
+}
+
+void Mesh::DrawMesh(int frame) {
+    if (frame < 0 || frame >= frameCount || !frames) return;
+    SetTexture(surfaceCount > 0 && surfaceTexture[0] ? surfaceTexture[0]->id : -1);
+    SetTexture2(lightmap ? lightmap->id : -1);
+    if (envMap) Enable(R3D_ENVMAP);
+    else Disable(R3D_ENVMAP);
+    if (outline) Enable(R3D_OUTLINE);
+    else Disable(R3D_OUTLINE);
+    BeginTriangles();
+    const MeshVertex* verts = frames[frame];
+    for (int j = 0; j < triangleCount; j++) {
+        const MeshTriangle& t = triangles[j];
+        for (int k = 0; k < 3; k++) {
+            const MeshVertex& v = verts[t.index[k]];
+            TexCoord(t.u[k], t.v[k]);
+            TexCoord2(v.s, v.t);
+            Normal(v.normal[0], v.normal[1], v.normal[2]);
+            Vertex(v.position[0], v.position[1], v.position[2]);
+        }
+    }
+}
+
+SceneObject::~SceneObject() { delete motion; }
+
+Scene::Scene() {
+    camera = new SceneObject();
+    camera->position[2] = 20.0f;
+    camera->fov[0] = 34.7f;
+}
+
+Scene::~Scene() {
+    SceneObject* o = objects;
+    while (o) {
+        SceneObject* n = o->next;
+        delete o;
+        o = n;
+    }
+    objects = nullptr;
+    objectCount = 0;
+    delete camera;
+    camera = nullptr;
+    Mesh* m = meshes;
+    while (m) {
+        Mesh* n = m->next;
+        delete m;
+        m = n;
+    }
+    meshes = nullptr;
+    meshCount = 0;
+    delete childScene;
+    childScene = nullptr;
+}
+
+Mesh* Scene::AddMesh() {
+    Mesh* mesh = new Mesh();
+    if (!meshes) {
+        meshes = mesh;
+    } else {
+        Mesh* last = meshes;
+        while (last->next) last = last->next;
+        last->next = mesh;
+        mesh->prev = last;
+    }
+    meshCount++;
+    return mesh;
+}
+
+SceneObject* Scene::AddObject(Mesh* mesh) {
+    SceneObject* object = new SceneObject();
+    object->mesh = mesh;
+    if (!objects) {
+        objects = object;
+    } else {
+        SceneObject* last = objects;
+        while (last->next) last = last->next;
+        last->next = object;
+        object->prev = last;
+    }
+    objectCount++;
+    return object;
+}
+
+void Scene::BindSurfaces(Mesh* mesh) {
+    for (int i = 0; i < mesh->surfaceCount && i < kMaxSurfaces; i++) {
+        for (int s = 0; s < textureCount && s < kMaxTextureSlots; s++) {
+            if (strcasecmp(textures[s].name, mesh->surfaceImage[i]) == 0) {
+                mesh->surfaceTexture[i] = &textures[s];
+                break;
+            }
+        }
+    }
+}
+
+void Scene::Update() {
+    float frames = fps * timeStep;
+    time += frames;
+    for (SceneObject* o = objects; o; o = o->next) {
+        if (o->end == 0 || (o->start < time && time < o->end)) o->Advance(frames);
+    }
+    camera->Advance(frames);
+}
+
+void Scene::Render() {
+    ClearPolygons();
+    for (SceneObject* o = objects; o; o = o->next) {
+        if (!(time > o->start && (time < o->end || o->end == 0))) continue;
+        LoadIdentity();
+        Rotate(o->rotation[0], o->rotation[1], o->rotation[2]);
+        Translate(o->position[0], o->position[1], o->position[2]);
+        Translate(-camera->position[0], -camera->position[1], -camera->position[2]);
+        Rotate(-camera->rotation[0], -camera->rotation[1], -camera->rotation[2]);
+        if (!o->hidden && o->mesh) o->mesh->DrawMesh(0);
+    }
+    FlushPolygons();
+}

@@ -1,0 +1,152 @@
+// The scene model: meshes, placed objects, one camera, a clock in frames and
+// 256 texture slots. A demo part fills a scene once (texture slots, then
+// LoadXML), then every frame writes timeStep, calls Update, changes what it
+// needs directly in the records and calls Render.
+#pragma once
+#include <cstdint>
+
+#include "media/memfile.h"
+#include "scene/motion.h"
+
+constexpr int kMaxSurfaces = 20;
+constexpr int kMaxTextureSlots = 256;
+constexpr int kMaxMeshVertices = 32767;  // MeshTriangle holds 16-bit signed indices
+
+// One texture slot: a texture of the pipeline's table and the image it came from.
+struct TextureEntry {
+    int id = 0;          // index in the pipeline's texture table
+    char name[20] = {};  // image file name, at most 19 characters
+
+    // Decodes a PNG, registers it with the pipeline and fills the slot.
+    // Always returns 1: an image that does not decode becomes a 0x0 texture.
+    // A name longer than 19 characters is cut to 19, as are the surface
+    // image names of LWO2 meshes, so binding by name keeps working.
+    int LoadTexture(MemFile file);
+};
+
+struct MeshVertex {
+    float position[3];
+    float normal[3];  // unit length
+    float s, t;       // layer-1 (lightmap) coordinates; 0 where no map covers the vertex
+};
+
+struct MeshTriangle {
+    int16_t index[3];  // corner vertex indices
+    float u[3];        // layer-0 coordinates per corner
+    float v[3];
+    float normal[3];   // unit face normal (LWO2 meshes only)
+};
+
+// Extra facts an LWO2 load can report, for tools that show what a file holds.
+struct LWO2Summary {
+    int points = 0;
+    int polygons = 0;
+    char surfaceName[kMaxSurfaces][64] = {};
+    char uvMapName[kMaxSurfaces][64] = {};
+};
+
+class Mesh {
+public:
+    Mesh() = default;
+    ~Mesh();
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+    int vertexCount = 0;
+    int triangleCount = 0;
+    int frameCount = 0;
+    int surfaceCount = 0;
+    char name[24] = {};
+    MeshTriangle* triangles = nullptr;
+    MeshVertex** frames = nullptr;  // frameCount frames of vertexCount vertices
+    int* surfaceTriangles[kMaxSurfaces] = {};
+    int surfaceTriangleCount[kMaxSurfaces] = {};
+    TextureEntry* surfaceTexture[kMaxSurfaces] = {};  // not owned
+    char surfaceImage[kMaxSurfaces][20] = {};
+    TextureEntry* lightmap = nullptr;  // not owned
+    Mesh* next = nullptr;
+    Mesh* prev = nullptr;
+    int envMap = 0;
+    int outline = 0;
+    // The slot a loadlwo element's lightmap attribute made; released with
+    // the mesh even after a demo part points lightmap elsewhere.
+    TextureEntry* ownLightmap = nullptr;
+
+    // LWO2 file to mesh; consumes the file. 1 when the mesh has vertices
+    // and triangles; 0 (and an empty mesh) when the file is refused.
+    int LoadLWO2(MemFile file, LWO2Summary* summary = nullptr);
+    void ComputeNormals();
+    // UV sphere; 0 (mesh untouched) when the slice count is below 3 or the
+    // sphere would need more than kMaxMeshVertices vertices.
+    int CreateSphere(double radius, int slices);
+    // Submits vertex frame `frame` to the pipeline.
+    void DrawMesh(int frame);
+    // Frees vertex frames, triangles and surface lists; back to all zero
+    // (links and name kept).
+    void ReleaseGeometry();
+};
+
+// Vertex count of a sphere of n slices (n / 2 rings of 2 (n + 1) vertices),
+// in 64 bits so that any int n can be checked.
+inline long long SphereVertexCount(int slices) {
+    return 2LL * (slices / 2) * ((long long)slices + 1);
+}
+
+struct SceneObject {
+    SceneObject() = default;
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    Mesh* mesh = nullptr;  // not owned
+    float position[3] = {};
+    float rotation[3] = {};  // degrees
+    float scale[3] = {};
+    float alpha[3] = {};
+    float fov[3] = {};
+    float start = 0;  // window in frames of scene time
+    float end = 0;    // 0: open-ended
+    Motion* motion = nullptr;  // owned
+    float clock = 0;  // motion clock in frames
+    char name[20] = {};
+    SceneObject* next = nullptr;
+    SceneObject* prev = nullptr;
+    int hidden = 0;
+
+    // clock += frames, then the motion's channels are written into the fields.
+    void Advance(float frames);
+    // Makes a SMOT motion file the object's motion; consumes the file.
+    // 0 (with a message box, motion unchanged) when the file is refused.
+    int LoadMotion(MemFile file);
+    // Replaces the motion, releasing the previous one.
+    void SetMotion(Motion* m);
+};
+
+class Scene {
+public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Mesh* meshes = nullptr;
+    int meshCount = 0;
+    SceneObject* objects = nullptr;
+    int objectCount = 0;
+    SceneObject* camera = nullptr;  // owned
+    float fps = 30.0f;
+    float time = 0;      // frames
+    float timeStep = 0;  // seconds of the current frame
+    TextureEntry textures[kMaxTextureSlots];
+    int textureCount = 0;
+    // Scenes made by a newscene element of this scene's description; owned
+    // here so that they are released with it.
+    Scene* childScene = nullptr;
+
+    int LoadXML(MemFile file, float timeOffset);
+    Mesh* AddMesh();
+    SceneObject* AddObject(Mesh* mesh);
+    void BindSurfaces(Mesh* mesh);
+    void Update();
+    void Render();
+};

@@ -1,0 +1,360 @@
+// Scene descriptions in XML, parsed with expat line by line. Only start and
+// end tags matter; character data is ignored. Element and attribute names
+// match by leading part (see MatchesKeyword) and the last matching attribute
+// of a tag wins. Values are read by three readers (text, number, integer);
+// an empty text reads as -1, and -1 stands for "absent" throughout.
+#include "scene/xml_loader.h"
+
+#include <expat.h>
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/msgbox.h"
+#include "media/datapack.h"
+#include "scene/scene.h"
+
+namespace {
+
+constexpr int kLineSize = 1024;
+constexpr int kValueSize = 52;   // attribute values: at most 51 characters
+constexpr int kNumberSize = 20;  // numeric values: at most 19 characters
+
+// The state of the one load in progress (LoadXML is not re-entrant).
+struct LoaderState {
+    Scene* scene = nullptr;
+    SceneObject* object = nullptr;
+    float timeOffset = 0;
+    const char* fileName = "";
+    const char* element = "";  // start tag being handled, for error reports
+};
+LoaderState State;
+
+// Value of the last attribute whose name matches `wanted`, or null.
+const char* FindAttribute(const char** attrs, const char* wanted) {
+    const char* value = nullptr;
+    for (int i = 0; attrs[i]; i += 2)
+        if (MatchesKeyword(attrs[i], wanted)) value = attrs[i + 1];
+    return value;
+}
+
+void RefuseLong(const char* attribute, int limit) {
+    char text[200];
+    snprintf(text, sizeof(text), "<%.40s> attribute '%s' is longer than %d characters",
+             State.element, attribute, limit);
+    XMLError(State.fileName, text);
+}
+
+// Text reader: the attribute's value in a 52-byte buffer, "" when missing.
+void ReadText(const char** attrs, const char* wanted, char (&out)[kValueSize]) {
+    const char* v = FindAttribute(attrs, wanted);
+    if (!v) v = "";
+    if (strlen(v) >= kValueSize) RefuseLong(wanted, kValueSize - 1);
+    memcpy(out, v, strlen(v) + 1);
+}
+
+// The numeric text of an attribute in a 20-byte buffer.
+void ReadNumberText(const char** attrs, const char* wanted, char (&out)[kNumberSize]) {
+    char text[kValueSize];
+    ReadText(attrs, wanted, text);
+    if (strlen(text) >= kNumberSize) RefuseLong(wanted, kNumberSize - 1);
+    memcpy(out, text, strlen(text) + 1);
+}
+
+// Number reader: decimal conversion stopping at the first character that
+// does not fit; text without a number gives 0, empty text -1.0.
+double ReadNumber(const char** attrs, const char* wanted) {
+    char text[kNumberSize];
+    ReadNumberText(attrs, wanted, text);
+    if (!text[0]) return -1.0;
+    return strtod(text, nullptr);
+}
+
+// Integer reader, in the same manner; empty text gives -1.
+int ReadInteger(const char** attrs, const char* wanted) {
+    char text[kNumberSize];
+    ReadNumberText(attrs, wanted, text);
+    if (!text[0]) return -1;
+    long v = strtol(text, nullptr, 10);
+    if (v > 2147483647L) v = 2147483647L;
+    if (v < -2147483647L - 1) v = -2147483647L - 1;
+    return (int)v;
+}
+
+// Presence test: the integer reader is not -1. File names are tested too,
+// so only their leading characters are converted (any text of more than 19
+// characters cannot read as -1 past its first 19).
+bool Present(const char** attrs, const char* wanted) {
+    char text[kValueSize];
+    ReadText(attrs, wanted, text);
+    if (!text[0]) return false;
+    text[kNumberSize - 1] = 0;
+    return strtol(text, nullptr, 10) != -1;
+}
+
+// A value that reads as exactly -1.0 is absent and becomes `otherwise`.
+float ValueOr(const char** attrs, const char* wanted, float otherwise) {
+    double v = ReadNumber(attrs, wanted);
+    return v == -1.0 ? otherwise : (float)v;
+}
+
+// Copies a name into a record field, refusing names that do not fit.
+template <size_t N>
+void CopyName(char (&field)[N], const char* value, const char* what) {
+    if (strlen(value) >= N) {
+        char text[200];
+        snprintf(text, sizeof(text), "<%.40s> %s '%s' is longer than %d characters",
+                 State.element, what, value, (int)N - 1);
+        XMLError(State.fileName, text);
+    }
+    memcpy(field, value, strlen(value) + 1);
+}
+
+void Warn(const char* what) {
+    printf("XML: %s: <%s> %s; ignored\n", State.fileName, State.element, what);
+}
+
+void NeedScene(const char* element) {
+    if (State.scene) return;
+    char text[64];
+    snprintf(text, sizeof(text), "<%s> without a scene ????", element);
+    XMLError("", text);
+}
+
+// The motion of a new object or of the camera: from the motion file when
+// the attribute is present, else a new empty Motion. A motion file that is
+// refused leaves the object's motion as it was.
+void GiveMotion(SceneObject* object, const char** attrs) {
+    if (Present(attrs, "motion")) {
+        char file[kValueSize];
+        ReadText(attrs, "motion", file);
+        object->LoadMotion(Pack.Load(file));
+    } else {
+        object->SetMotion(new Motion());
+    }
+}
+
+void OnNewScene(const char** attrs) {
+    Scene* scene = new Scene();
+    scene->fps = ValueOr(attrs, "fps", 30.0f);
+    // The scene that LoadXML was called on owns the new one (at the end of
+    // its chain of child scenes).
+    Scene** slot = State.scene ? &State.scene->childScene : nullptr;
+    while (slot && *slot) slot = &(*slot)->childScene;
+    if (slot) *slot = scene;
+    State.scene = scene;
+}
+
+void OnZFile(const char** attrs) {
+    char file[kValueSize];
+    ReadText(attrs, "filename", file);
+    if (!file[0]) {
+        ShowMessageBox("zfile: No Filename specified!", "");
+        exit(kContentErrorStatus);
+    }
+    if (!Pack.Open(file)) {
+        printf("ERROR:                    XML: Zfile  (%s)  -  could not be opened!\n", file);
+        fflush(stdout);
+        exit(kContentErrorStatus);
+    }
+    printf("XML: Zfile  (%s)\n", file);
+}
+
+void OnLoadLWO(const char** attrs) {
+    char name[kValueSize], file[kValueSize];
+    ReadText(attrs, "name", name);
+    ReadText(attrs, "filename", file);
+    if (!name[0]) memcpy(name, file, sizeof(name));
+    if (!file[0]) ShowMessageBox("No Filename specified!", "");
+    NeedScene("loadlwo");
+    Mesh* mesh = State.scene->AddMesh();
+    printf("XML: '%s' : LoadLWO2(%s)\n", name, file);
+    if (!mesh->LoadLWO2(Pack.Load(file))) XMLError(file, "Could not open");
+    State.scene->BindSurfaces(mesh);
+    CopyName(mesh->name, name, "mesh name");
+    if (Present(attrs, "lightmap")) {
+        mesh->ownLightmap = new TextureEntry();
+        mesh->lightmap = mesh->ownLightmap;
+    }
+}
+
+void OnCreateSphere(const char** attrs) {
+    char name[kValueSize];
+    ReadText(attrs, "name", name);
+    double radius = ReadNumber(attrs, "radius");
+    int slices = ReadInteger(attrs, "slices");
+    NeedScene("loadlwo");
+    if (!(radius > 0)) XMLError(name, "has incorrect radius");
+    // Beyond 180 slices the vertex indices would not fit the 16-bit corners.
+    if (slices < 3 || SphereVertexCount(slices) > kMaxMeshVertices)
+        XMLError(name, "has incorrect number of slices");
+    Mesh* mesh = State.scene->AddMesh();
+    printf("XML: '%s' : CreateSphere(%f, %i)\n", name, radius, slices);
+    mesh->CreateSphere(radius, slices);
+    CopyName(mesh->name, name, "mesh name");
+}
+
+void OnObject(const char** attrs) {
+    NeedScene("object");
+    char name[kValueSize], meshName[kValueSize];
+    ReadText(attrs, "name", name);
+    ReadText(attrs, "mesh", meshName);
+    if (!State.scene->meshes) ShowMessageBox("No meshes defined!", "");
+    Mesh* mesh = State.scene->meshes;
+    size_t len = strlen(meshName);
+    while (mesh && strncasecmp(mesh->name, meshName, len) != 0) mesh = mesh->next;
+    if (!mesh) {
+        char text[200];
+        snprintf(text, sizeof(text), "No mesh with the name %s found! (object %s)", meshName,
+                 name);
+        XMLError("", text);
+    }
+    SceneObject* object = State.scene->AddObject(mesh);
+    State.object = object;
+    CopyName(object->name, name, "object name");
+    GiveMotion(object, attrs);
+    // The window is given in seconds like key times and kept in frames;
+    // an absent bound is 0 (from the first frame / open-ended).
+    float fps = State.scene->fps;
+    if (Present(attrs, "start"))
+        object->start = (float)((ReadNumber(attrs, "start") + State.timeOffset) * fps);
+    if (Present(attrs, "end"))
+        object->end = (float)((ReadNumber(attrs, "end") + State.timeOffset) * fps);
+}
+
+void OnCamera(const char** attrs) {
+    NeedScene("camera");
+    State.object = State.scene->camera;
+    GiveMotion(State.object, attrs);
+}
+
+void FillKey(MotionKey* key, int frame, int curve, float t, float c, float b,
+             const float value[3]) {
+    key->time = frame;
+    key->curve = curve;
+    key->tension = t;
+    key->continuity = c;
+    key->bias = b;
+    memcpy(key->value, value, sizeof(key->value));
+}
+
+void OnKey(const char** attrs) {
+    NeedScene("key");
+    if (!State.object) return Warn("outside <object> and <camera>");
+    double t = ReadNumber(attrs, "time");
+    if (t == -1.0) XMLError(State.object->name, "has key with no time param");
+    Motion* motion = State.object->motion;
+    if (!motion) return Warn("for an object whose motion file failed to load");
+    int frame = (int)((t + State.timeOffset) * State.scene->fps);
+    int curve = ReadInteger(attrs, "curve");
+    if (curve == -1) curve = 0;
+    float tension = ValueOr(attrs, "tension", 0);
+    float continuity = ValueOr(attrs, "continuity", 0);
+    float bias = ValueOr(attrs, "bias", 0);
+
+    struct Track {
+        const char* names[3];
+        const char* curve;
+        MotionChannel* channel;
+    };
+    const Track tracks[5] = {
+        {{"pos_x", "pos_y", "pos_z"}, "pcurve", &motion->position},
+        {{"rot_x", "rot_y", "rot_z"}, "rcurve", &motion->rotation},
+        {{"scale_x", "scale_y", "scale_z"}, "scurve", &motion->scale},
+        {{"alpha", nullptr, nullptr}, "acurve", &motion->alpha},
+        {{"fov", nullptr, nullptr}, "fcurve", &motion->fov},
+    };
+    for (const Track& track : tracks) {
+        bool any = false;
+        for (const char* n : track.names) any = any || (n && Present(attrs, n));
+        if (!any) continue;
+        float value[3] = {0, 0, 0};
+        for (int i = 0; i < 3; i++)
+            if (track.names[i]) value[i] = ValueOr(attrs, track.names[i], 0);
+        int keyCurve = Present(attrs, track.curve) ? ReadInteger(attrs, track.curve) : curve;
+        FillKey(Motion::AddKey(*track.channel), frame, keyCurve, tension, continuity, bias, value);
+    }
+}
+
+void OnLoadTexture(const char** attrs) {
+    char file[kValueSize];
+    ReadText(attrs, "filename", file);
+}
+
+void OnImage(const char** attrs) {
+    NeedScene("image");
+    char name[kValueSize], file[kValueSize];
+    ReadText(attrs, "name", name);
+    ReadText(attrs, "filename", file);
+    if (!State.object) return Warn("outside <object> and <camera>");
+    CopyName(State.object->name, name, "object name");
+    GiveMotion(State.object, attrs);
+    State.object->start = ValueOr(attrs, "start", 0);
+    State.object->end = ValueOr(attrs, "end", 0);
+}
+
+void XMLCALL OnStart(void*, const char* element, const char** attrs) {
+    State.element = element;
+    if (MatchesKeyword(element, "newscene")) OnNewScene(attrs);
+    if (MatchesKeyword(element, "zfile")) OnZFile(attrs);
+    if (MatchesKeyword(element, "loadlwo")) OnLoadLWO(attrs);
+    if (MatchesKeyword(element, "CreateSphere")) OnCreateSphere(attrs);
+    if (MatchesKeyword(element, "object")) OnObject(attrs);
+    if (MatchesKeyword(element, "camera")) OnCamera(attrs);
+    if (MatchesKeyword(element, "key")) OnKey(attrs);
+    if (MatchesKeyword(element, "loadtexture")) OnLoadTexture(attrs);
+    if (MatchesKeyword(element, "image")) OnImage(attrs);
+    State.element = "";
+}
+
+void XMLCALL OnEnd(void*, const char* element) {
+    if (MatchesKeyword(element, "object") || MatchesKeyword(element, "camera") ||
+        MatchesKeyword(element, "image"))
+        State.object = nullptr;
+    if (MatchesKeyword(element, "scene")) State.scene = nullptr;
+}
+
+}  // namespace
+
+int MatchesKeyword(const char* name, const char* keyword) {
+    return strncasecmp(name, keyword, strlen(name)) == 0;
+}
+
+void XMLError(const char* subject, const char* message) {
+    char text[512];
+    snprintf(text, sizeof(text), "Error in XML: %s %s", subject, message);
+    ShowMessageBox(text, "Error in XML");
+    fflush(stdout);
+    exit(-1);
+}
+
+int Scene::LoadXML(MemFile file, float timeOffset) {
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    if (!parser) return 0;
+    XML_SetElementHandler(parser, OnStart, OnEnd);
+    XML_SetUserData(parser, nullptr);
+    State = LoaderState();
+    State.scene = this;
+    State.timeOffset = timeOffset;
+    State.fileName = file.name;
+    if (file.size <= 0) XMLError(file.name, "Could not open");
+
+    char line[kLineSize];
+    for (;;) {
+        int length = 0;
+        if (!ReadMemLine(file, line, kLineSize, length))
+            XMLError(file.name, "has a line without a line feed or longer than 1023 characters");
+        bool final = file.pos >= file.size;
+        if (XML_Parse(parser, line, (int)strlen(line), final) == XML_STATUS_ERROR) {
+            printf("Parse error at line %d:\n%s\n", (int)XML_GetCurrentLineNumber(parser),
+                   XML_ErrorString(XML_GetErrorCode(parser)));
+        }
+        if (final) break;
+    }
+    FreeMemFile(file);
+    XML_ParserFree(parser);
+    State = LoaderState();
+    return 1;
+}

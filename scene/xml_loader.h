@@ -1,0 +1,16 @@
+// Pieces of the XML scene loader that tools and tests use directly; the
+// loader itself is Scene::LoadXML (scene/xml_loader.cpp).
+#pragma once
+
+// Element and attribute names match a keyword when they are the keyword or
+// a leading part of it, ignoring letter case: "obj" and "Object" match
+// "object", "objects" does not.
+int MatchesKeyword(const char* name, const char* keyword);
+
+// Shows "Error in XML: <subject> <message>" in a box captioned
+// "Error in XML" (and on stderr) and ends the program with status -1.
+[[noreturn]] void XMLError(const char* subject, const char* message);
+
+// Exit status for the content errors that end the program outside the
+// XML error report (an archive named by zfile that cannot be used).
+constexpr int kContentErrorStatus = 1;
