@@ -9,6 +9,15 @@
 #include "parts/part_table.h"
 #include "render3d/renderer.h"
 
+double PartsInitSeconds = 0.0;
+double FrameDrawSeconds = 0.0;
+
+static double Now() {
+    int64_t perSecond = 1;
+    int64_t t = MonotonicClock(&perSecond);
+    return (double)t / (double)perSecond;
+}
+
 int LoadingFadeFactor(float t) {
     int k = (int)(255.0f - t * 250.0f);
     return k < 0 ? 0 : k;
@@ -45,7 +54,9 @@ int RunStartup() {
     DrawImage(Screen, loading, 0, 0);
     PresentScreen();
 
+    double initStart = Now();
     for (int i = 0; i < 9; i++) PartTable[i].init();
+    PartsInitSeconds = Now() - initStart;
     CurrentPart = 0;
 
     FadeOutLoading(loading);
@@ -56,17 +67,26 @@ int RunStartup() {
     return 1;
 }
 
-void StartDemoMusic() {
+void StartDemoMusic(int offline) {
+    if (offline) {
+        // The caller renders the music itself, in lock-step with its frames.
+        InitMusicOffline(Pack.Load("demo03b.xm"));
+        return;
+    }
     InitMusic(Pack.Load("demo03b.xm"), SoundEnabled);
     StartMusic();
 }
 
 int RunFrame() {
+    double t0 = Now();
     ClearScreen();
+    double clearTime = Now() - t0;
     Timer.Tick();
     int part = CurrentPart.load();
     if (part > 9) return 0;
+    double t1 = Now();
     RenderPart(part);
+    FrameDrawSeconds = clearTime + (Now() - t1);
     PresentScreen();
     return 1;
 }

@@ -16,12 +16,19 @@ struct Image;
 Image LoadLoadingImage();
 void FadeOutLoading(const Image& loading);
 
-// Loads "demo03b.xm" and starts the music.
-void StartDemoMusic();
+// Loads "demo03b.xm" and starts the music. Offline, the module is only
+// loaded: the offline renderer plays it frame by frame with RenderMusic.
+void StartDemoMusic(int offline = 0);
 
 // One pass of the per-frame cycle: clear, tick, end test, render, present.
 // Returns 0 once CurrentPart has passed the last part (nothing drawn then).
 int RunFrame();
+
+// Measured with the monotonic clock for the offline renderer's statistics:
+// the time every part's init took, and the time of the last frame's
+// ClearScreen plus the part's render.
+extern double PartsInitSeconds;
+extern double FrameDrawSeconds;
 
 // The loading-fade factor for an accumulated time t: 255 - t * 250,
 // truncated, never below 0 (a long last frame would make it negative).

@@ -25,6 +25,7 @@ void FrameTimer::Start() {
 }
 
 void FrameTimer::Tick() {
+    if (beforeTick) beforeTick();
     float now;
     // Spin until the float time has moved on, so delta is never 0.
     do {

@@ -17,6 +17,9 @@ public:
     float delta = 0.0f;
     double secondsPerCount = 0.0;
     TimerClock clock = MonotonicClock;
+    // Called at the start of every Tick. The offline renderer moves its
+    // virtual clock on by one frame here (and renders that frame's audio).
+    void (*beforeTick)() = nullptr;
 
     double Elapsed() const;  // seconds since Start, in double precision
     void Start();

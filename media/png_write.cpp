@@ -1,6 +1,6 @@
-#include <png.h>
+#include "media/png_write.h"
 
-#include "tools/content/content.h"
+#include <png.h>
 
 static void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
     auto* out = (std::vector<uint8_t>*)png_get_io_ptr(png);

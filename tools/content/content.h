@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "media/image.h"
+#include "media/png_write.h"
 
 struct ContentFile {
     std::string name;
@@ -21,9 +22,6 @@ struct ContentPack {
     bool WriteZip(const char* path) const;
 };
 
-// 8-bit RGB (alpha = 0) or RGBA (alpha = 1) PNG bytes of an image whose
-// pixels are 0xAARRGGBB.
-std::vector<uint8_t> EncodePNG(const Image& image, bool alpha);
 
 // Makers, one per group of content files.
 void MakeLoadingScreens(ContentPack& pack);  // "load.png", "load_320.png"
