@@ -1,0 +1,55 @@
+#!/bin/bash
+# The offline renderer: the loading fade over one second of virtual time,
+# bit-identical frames and audio on every run, and the whole show to its end.
+set -uo pipefail
+BUILD=$(cd "${1:-build}" && pwd)
+cd "$BUILD"
+OUT=$(mktemp -d)
+trap 'rm -rf "$OUT"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+mean() { convert "$1" -colorspace Gray -format "%[fx:mean*255]" info:; }
+
+# 1. The loading fade: frame 0 is the loading image; then one second of fade
+#    frames at 60 fps, each darker than the one before; then black.
+./vormark-capture --size 320x240 --fps 60 --seconds 0.2 --frames "$OUT/fade" >/dev/null 2>"$OUT/fade.err" \
+  || fail "capture failed: $(cat "$OUT/fade.err")"
+first=$(mean "$OUT/fade/frame-000000-part0.png")
+awk "BEGIN{exit !($first > 5)}" || fail "frame 0 is not the loading image (mean $first)"
+prev=$first; fade=0
+for f in $(ls "$OUT/fade" | sort | sed -n '2,70p'); do
+  m=$(mean "$OUT/fade/$f")
+  if awk "BEGIN{exit !($m < 0.01)}"; then break; fi
+  awk "BEGIN{exit !($m < $prev)}" || fail "$f is not darker than the frame before ($m >= $prev)"
+  prev=$m; fade=$((fade + 1))
+done
+# t accumulates 1/60 per frame; the frame that carries it to 1.0 is the last.
+[ "$fade" -ge 59 ] && [ "$fade" -le 61 ] || fail "the fade took $fade frames, not one second at 60 fps"
+echo "fade: loading image mean $first, $fade fade frames, then black"
+
+# 2. Determinism: two runs give the same frames and the same audio.
+for run in a b; do
+  ./vormark-capture --size 320x240 --fps 30 --seconds 4 --frames "$OUT/$run" --every 7 \
+    --wav "$OUT/$run.wav" >"$OUT/$run.log" 2>/dev/null || fail "capture run $run failed"
+  (cd "$OUT/$run" && sha256sum -- * > "../$run.sums")
+done
+cmp -s "$OUT/a.sums" "$OUT/b.sums" || fail "frames differ between two runs"
+cmp -s "$OUT/a.wav" "$OUT/b.wav" || fail "audio differs between two runs"
+cmp -s "$OUT/a.log" "$OUT/b.log" || fail "standard output differs between two runs"
+echo "determinism: $(wc -l < "$OUT/a.sums") frames and $(stat -c %s "$OUT/a.wav") bytes of audio identical"
+
+# 3. The whole show to its end: ten part changes, status 0, and as many
+#    frames as the music says (the tenth value-0 sync ends it).
+./vormark-capture --size 320x240 --fps 30 --stats >"$OUT/show.log" 2>"$OUT/show.err"
+rc=$?
+[ "$rc" -eq 0 ] || fail "the whole show ended with status $rc: $(tail -5 "$OUT/show.err")"
+n0=$(grep -c '^SYNC!  0$' "$OUT/show.log")
+[ "$n0" -eq 10 ] || fail "expected ten 'SYNC!  0' lines, got $n0"
+t10=$(unzip -p data.pak demo03b.xm > "$OUT/demo03b.xm" && ./vormark-inspect "$OUT/demo03b.xm" \
+      | awk '$1=="sync" && $3==0 {n++; if (n==10) print $2}')
+[ -n "$t10" ] || fail "vormark-inspect found no tenth part change"
+frames=$(awk '$1=="part" {s+=$4} END {print s}' "$OUT/show.log")
+expect=$(awk "BEGIN{printf \"%d\", $t10 * 30}")
+diff=$((frames - expect)); diff=${diff#-}
+[ "$diff" -le 1 ] || fail "drew $frames frames after the music started, expected $expect (tenth change at $t10 s)"
+echo "whole show: ten part changes, $frames frames for $t10 s of music"
+echo "PASS"
