@@ -25,3 +25,6 @@ struct ContentPack {
 
 // Makers, one per group of content files.
 void MakeLoadingScreens(ContentPack& pack);  // "load.png", "load_320.png"
+void MakeSoundtrack(ContentPack& pack);      // "demo03b.xm"
+void MakeFirstPartsContent(ContentPack& pack);      // parts 1 to 4 (and 9)
+void MakeRemainingPartsContent(ContentPack& pack);  // parts 5 to 8

@@ -7,6 +7,9 @@ int main(int argc, char** argv) {
     const char* out = argc > 1 ? argv[1] : "data.pak";
     ContentPack pack;
     MakeLoadingScreens(pack);
+    MakeSoundtrack(pack);
+    MakeFirstPartsContent(pack);
+    MakeRemainingPartsContent(pack);
     if (!pack.WriteZip(out)) {
         fprintf(stderr, "vormark-content: cannot write %s\n", out);
         return 1;
