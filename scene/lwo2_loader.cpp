@@ -281,7 +281,10 @@ void CopyImageName(char (&dest)[20], const std::string& path) {
 int Build(Mesh& mesh, LwoTables& t) {
     int vertexCount = (int)(t.points.size() / 3);
     int triangleCount = (int)t.triangles.size();
-    if (vertexCount == 0 || triangleCount == 0) return 0;
+    if (vertexCount == 0 || triangleCount == 0) {
+        Refuse(t, vertexCount == 0 ? "no points" : "no FACE triangles");
+        return 0;
+    }
     for (int tag : t.polygonTags)
         if (tag >= (int)t.tags.size()) {
             Refuse(t, "polygon tag beyond the tag table");

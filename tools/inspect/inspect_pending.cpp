@@ -4,12 +4,9 @@
 
 #include "tools/inspect/inspect.h"
 
-static int NotYet(const char* kind) {
+[[maybe_unused]] static int NotYet(const char* kind) {
     printf("  error: %s files cannot be inspected yet\n", kind);
     return 1;
 }
 
 int InspectXM(const char*) { return NotYet("XM"); }
-int InspectLWO2(const char*) { return NotYet("LWO2"); }
-int InspectMotion(const char*) { return NotYet("motion"); }
-int InspectXML(const char*) { return NotYet("XML scene"); }

@@ -1,0 +1,104 @@
+// Scene content through the scene loaders: LWO2 meshes, SMOT motion files
+// and XML scene descriptions.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "media/datapack.h"
+#include "scene/debug_log.h"
+#include "scene/scene.h"
+#include "tools/inspect/inspect.h"
+
+static const char* OrDash(const char* s) { return s && *s ? s : "-"; }
+
+int InspectLWO2(const char* path) {
+    DebugLogEnabled = 1;  // the loader's reasons for refusing go to stderr
+    Mesh mesh;
+    LWO2Summary info;
+    int ok = mesh.LoadLWO2(ReadWholeFile(path), &info);
+    DebugLogEnabled = 0;
+    if (!ok) {
+        printf("  error: refused by the LWO2 loader\n");
+        return 1;
+    }
+    printf("points %d vertices %d triangles %d surfaces %d\n", info.points, mesh.vertexCount,
+           mesh.triangleCount, mesh.surfaceCount);
+    for (int s = 0; s < mesh.surfaceCount; s++)
+        printf("surface %s triangles %d uv %s image %s\n", OrDash(info.surfaceName[s]),
+               mesh.surfaceTriangleCount[s], OrDash(info.uvMapName[s]),
+               OrDash(mesh.surfaceImage[s]));
+    return 0;
+}
+
+static void PrintKey(const char* which, const MotionKey* p, const MotionKey* r,
+                     const MotionKey* s) {
+    printf("%s time %d pos %g %g %g rot %g %g %g scale %g %g %g\n", which, p->time, p->value[0],
+           p->value[1], p->value[2], r->value[0], r->value[1], r->value[2], s->value[0],
+           s->value[1], s->value[2]);
+}
+
+int InspectMotion(const char* path) {
+    SceneObject object;
+    if (!object.LoadMotion(ReadWholeFile(path))) {
+        printf("  error: refused by the motion loader\n");
+        return 1;
+    }
+    const Motion* m = object.motion;
+    printf("motion keys %d\n", m->position.count);
+    if (m->position.count == 0) return 0;
+    const MotionKey *p = m->position.first, *r = m->rotation.first, *s = m->scale.first;
+    PrintKey("first", p, r, s);
+    while (p->next) p = p->next, r = r->next, s = s->next;
+    PrintKey("last", p, r, s);
+    return 0;
+}
+
+// The scene loader ends the program on content errors, so each description
+// is loaded in a child process; the names it refers to are looked up beside
+// the file (loose files) and in a data.pak there.
+int InspectXML(const char* path) {
+    fflush(stdout);
+    pid_t child = fork();
+    if (child < 0) {
+        printf("  error: cannot start the loader\n");
+        return 1;
+    }
+    if (child == 0) {
+        MemFile file = ReadWholeFile(path);
+        std::string dir(path);
+        size_t slash = dir.rfind('/');
+        if (slash != std::string::npos && chdir(dir.substr(0, slash + 1).c_str()) != 0) _exit(3);
+        Pack.Open("data.pak");
+        // The loader's progress lines go to stderr; stdout keeps the summary.
+        int out = dup(1);
+        dup2(2, 1);
+        Scene* scene = new Scene();
+        int ok = scene->LoadXML(file, 0);
+        fflush(stdout);
+        dup2(out, 1);
+        close(out);
+        if (!ok) {
+            printf("  error: the XML parser could not be created\n");
+            _exit(1);
+        }
+        for (Mesh* m = scene->meshes; m; m = m->next)
+            printf("mesh %s vertices %d triangles %d\n", OrDash(m->name), m->vertexCount,
+                   m->triangleCount);
+        for (SceneObject* o = scene->objects; o; o = o->next)
+            printf("object %s mesh %s keys %d\n", OrDash(o->name),
+                   OrDash(o->mesh ? o->mesh->name : ""), o->motion ? o->motion->KeyCount() : 0);
+        printf("camera keys %d\n", scene->camera->motion ? scene->camera->motion->KeyCount() : 0);
+        fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        printf("  error: refused by the scene loader (status %d)\n",
+               WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        return 1;
+    }
+    return 0;
+}
