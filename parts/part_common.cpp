@@ -1,0 +1,38 @@
+#include "parts/part_common.h"
+
+#include "driver/demo.h"
+#include "media/compose.h"
+#include "media/datapack.h"
+#include "media/png.h"
+#include "scene/scene.h"
+
+uint32_t OpaqueBlack() { return PackColor(0, 0, 0, 255); }
+
+Image LoadLayer(const char* fullName, const char* name320) {
+    if (ScreenWidth == 320) return DecodePNG(Pack.Load(name320));
+    Image image = DecodePNG(Pack.Load(fullName));
+    ScaleImage(image, (float)ScreenWidth / 640.0f, (float)ScreenHeight / 480.0f);
+    return image;
+}
+
+int LoadSceneTexture(Scene& scene, const char* name) {
+    if (scene.textureCount < 0 || scene.textureCount >= kMaxTextureSlots) return -1;
+    int slot = scene.textureCount;
+    scene.textures[slot].LoadTexture(Pack.Load(name));
+    scene.textureCount = slot + 1;
+    return slot;
+}
+
+int LoadSceneXML(Scene& scene, const char* name) {
+    return scene.LoadXML(Pack.Load(name), 0.0f);
+}
+
+void ResetBeatClock(BeatClock& clock) { clock.store(0.0f); }
+
+float AdvanceBeatClock(BeatClock& clock, float delta) {
+    float old = clock.load();
+    // On failure old receives the value the sync thread stored; add again.
+    while (!clock.compare_exchange_weak(old, old + delta)) {
+    }
+    return old + delta;
+}

@@ -1,0 +1,44 @@
+// Conventions shared by the demo parts: full-screen layers in two resolution
+// variants, texture slots filled in order, scene descriptions, beat clocks
+// reset from the music's sync thread, and fades to black.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "media/image.h"
+
+class Scene;
+
+// Opaque black, the colour of every fade.
+uint32_t OpaqueBlack();
+
+// A full-screen layer. At a Screen width of exactly 320 the small file (made
+// at 320x240) is decoded and used as it is; at every other width the full
+// file (made at 640x480) is decoded and scaled in place by
+// (ScreenWidth / 640, ScreenHeight / 480), which is 1.0 at 640x480.
+// hasAlpha stays as decoded; a missing file gives an empty Image.
+Image LoadLayer(const char* fullName, const char* name320);
+
+// Loads a PNG texture into the scene's next free slot (textures[textureCount])
+// and moves textureCount on. Returns the slot index, or -1 when every slot
+// is taken (the file is then not loaded).
+int LoadSceneTexture(Scene& scene, const char* name);
+
+// Fills the scene from an XML scene description with a time offset of 0.
+// Returns LoadXML's result.
+int LoadSceneXML(Scene& scene, const char* name);
+
+// Beat clocks: seconds since the part's last trigger, starting at
+// kBeatClockStart so that short effects stay off until the first trigger.
+// The sync thread only ever stores 0 (ResetBeatClock); the render thread adds
+// the frame's delta with a compare-and-swap (AdvanceBeatClock), so a reset
+// that lands while render is adding is never overwritten: the add is redone
+// on the 0 and the effect starts on the first frame after the trigger.
+constexpr float kBeatClockStart = 1.0f;
+typedef std::atomic<float> BeatClock;
+
+void ResetBeatClock(BeatClock& clock);                // sync thread
+float AdvanceBeatClock(BeatClock& clock, float delta);  // render thread; the new value
+
+// A fade factor computed in floating point, truncated toward zero.
+inline int FadeFactor(float value) { return (int)value; }
