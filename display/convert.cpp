@@ -56,11 +56,28 @@ static inline __m128i Pack16(__m128i a, __m128i b) {
     return _mm_packs_epi32(a, b);
 }
 
+// The same for values below 0x8000, which the signed pack keeps as they are.
+static inline __m128i Pack15(__m128i a, __m128i b) { return _mm_packs_epi32(a, b); }
+
 static inline __m128i Rgb565x4(__m128i p) {
     __m128i r = _mm_and_si128(_mm_srli_epi32(p, 8), _mm_set1_epi32(0xF800));
     __m128i g = _mm_and_si128(_mm_srli_epi32(p, 5), _mm_set1_epi32(0x7E0));
     __m128i b = _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x1F));
     return _mm_or_si128(_mm_or_si128(r, g), b);
+}
+// The BGR layouts take blue from bits 0..7 straight to the top field, so no
+// separate byte swap is needed.
+static inline __m128i Bgr565x4(__m128i p) {
+    __m128i b = _mm_and_si128(_mm_slli_epi32(p, 8), _mm_set1_epi32(0xF800));
+    __m128i g = _mm_and_si128(_mm_srli_epi32(p, 5), _mm_set1_epi32(0x7E0));
+    __m128i r = _mm_and_si128(_mm_srli_epi32(p, 19), _mm_set1_epi32(0x1F));
+    return _mm_or_si128(_mm_or_si128(b, g), r);
+}
+static inline __m128i Bgr555x4(__m128i p) {
+    __m128i b = _mm_and_si128(_mm_slli_epi32(p, 7), _mm_set1_epi32(0x7C00));
+    __m128i g = _mm_and_si128(_mm_srli_epi32(p, 6), _mm_set1_epi32(0x3E0));
+    __m128i r = _mm_and_si128(_mm_srli_epi32(p, 19), _mm_set1_epi32(0x1F));
+    return _mm_or_si128(_mm_or_si128(b, g), r);
 }
 static inline __m128i Rgb555x4(__m128i p) {
     __m128i r = _mm_and_si128(_mm_srli_epi32(p, 9), _mm_set1_epi32(0x7C00));
@@ -138,8 +155,7 @@ void Convert32To16BGR565(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
 #if defined(__SSE2__)
     for (; i + 8 <= count; i += 8)
-        Store(dst + i * 2, Pack16(Rgb565x4(SwapRB4(Load4(src + i))),
-                                  Rgb565x4(SwapRB4(Load4(src + i + 4)))));
+        Store(dst + i * 2, Pack16(Bgr565x4(Load4(src + i)), Bgr565x4(Load4(src + i + 4))));
 #endif
     for (; i < count; i++) Put16(dst + i * 2, To565(SwapRB(src[i])));
 }
@@ -148,7 +164,7 @@ void Convert32To15RGB555(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
 #if defined(__SSE2__)
     for (; i + 8 <= count; i += 8)
-        Store(dst + i * 2, Pack16(Rgb555x4(Load4(src + i)), Rgb555x4(Load4(src + i + 4))));
+        Store(dst + i * 2, Pack15(Rgb555x4(Load4(src + i)), Rgb555x4(Load4(src + i + 4))));
 #endif
     for (; i < count; i++) Put16(dst + i * 2, To555(src[i]));
 }
@@ -157,8 +173,7 @@ void Convert32To15BGR555(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
 #if defined(__SSE2__)
     for (; i + 8 <= count; i += 8)
-        Store(dst + i * 2, Pack16(Rgb555x4(SwapRB4(Load4(src + i))),
-                                  Rgb555x4(SwapRB4(Load4(src + i + 4)))));
+        Store(dst + i * 2, Pack15(Bgr555x4(Load4(src + i)), Bgr555x4(Load4(src + i + 4))));
 #endif
     for (; i < count; i++) Put16(dst + i * 2, To555(SwapRB(src[i])));
 }
