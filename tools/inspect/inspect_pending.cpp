@@ -9,4 +9,3 @@
     return 1;
 }
 
-int InspectXM(const char*) { return NotYet("XM"); }

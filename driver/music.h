@@ -1,0 +1,50 @@
+// Music playback and sync events. libxmp plays the XM module from memory one
+// tick at a time, so a sync fires on exactly the tick where the row carrying
+// the sync command starts; SDL2 outputs it at 44100 Hz. Without sound (or
+// without a usable device) a thread of ours paces the same rendering against
+// the monotonic clock, with no output, so the sync events arrive at the same
+// moments.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "media/memfile.h"
+
+constexpr int MusicSampleRate = 44100;
+
+// Keeps the file (its data outlives playback) and loads the module. Returns
+// 1 when the module was loaded, 0 for an empty file or a module that cannot
+// be played (a message naming the file is printed).
+int InitMusic(MemFile file, int sound);
+// Starts output and playback (nothing happens when InitMusic returned 0).
+void StartMusic();
+// The sync callback: prints "SYNC!  %i\n" (flushed), then value 0 adds 1 to
+// CurrentPart and any other value goes to SyncPart(CurrentPart, value).
+// Only data is used.
+void OnSync(uint32_t sync, uint32_t channel, uint32_t data, uint32_t user);
+
+// Lock-step use on the calling thread, for offline rendering and tools.
+// InitMusicOffline loads like InitMusic but starts no thread or device.
+int InitMusicOffline(MemFile file);
+// Renders exactly sampleFrames stereo frames (interleaved int16, 44100 Hz)
+// and calls OnSync for each sync whose tick starts inside that span, before
+// returning. After the module's end the rest is silence. Returns the number
+// of frames that carried music (less than sampleFrames once the song ended).
+int RenderMusic(int16_t* stereoOut, int sampleFrames);
+
+// A sync as the renderer met it: frame is its first sample, counted from the
+// module's start.
+struct MusicSync {
+    int64_t frame;
+    int value;
+};
+// As RenderMusic, but appends the syncs to syncs instead of calling OnSync.
+int RenderMusicSyncs(int16_t* stereoOut, int sampleFrames, std::vector<MusicSync>& syncs);
+
+// The module's length as libxmp estimates it when loading (0 without music).
+double MusicDurationSeconds();
+// 1 once the song has played to its end.
+int MusicFinished();
+// Stops the threads and the device and forgets the module, so that another
+// can be loaded (tests and tools; the demo itself never stops its music).
+void StopMusic();
