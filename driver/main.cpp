@@ -3,9 +3,15 @@
 
 #include "display/display.h"
 #include "driver/demo.h"
+#include "driver/dialog.h"
 #include "driver/startup.h"
 
 int main(int, char**) {
+    if (RunStartupDialog()) {
+        while (StartupDialogStep()) {
+        }
+        CloseStartupDialog();
+    }
     if (ExitRequested) return 0;
 
     if (!OpenDisplay("Vormark  -  Talvren ", ScreenWidth, ScreenHeight, WindowedMode)) {

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libsdl2-dev libimgui-dev libxmp-dev libminizip-dev libpng-dev libexpat1-dev
-  zlib1g-dev libfreetype-dev fonts-dejavu-core
+  zlib1g-dev libfreetype-dev fonts-dejavu-core libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth matchbox-window-manager xdotool x11-apps imagemagick
   ffmpeg sox openmpt123 xmp

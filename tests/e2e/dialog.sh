@@ -1,0 +1,168 @@
+#!/bin/bash
+# The start-up dialog of the real demo under Xvfb: it shows centred with the
+# dialog grey; Enter runs the demo at 640x480 with sound and Escape then ends
+# it with status 0; Exit ends with status 0 before any display opens; 320x240
+# chosen with the keyboard or the mouse starts the demo at that size; View
+# Info and OK show and hide the information box, twice, without ending it.
+set -uo pipefail
+LIB="$(cd "$(dirname "$0")" && pwd)/lib/xvfb.sh"
+cd "${1:-build}"
+source "$LIB"
+unset VORMARK_NO_DIALOG
+export VORMARK_DEBUG=1
+OUT=$(mktemp -d)
+trap 'stop_x; rm -rf "$OUT"' EXIT
+PID=
+
+# Control centres in the dialog (363x237) and the information box (297x301),
+# in pixels from each window's top-left corner.
+RUN_DEMO="314 222"; EXIT="232 222"; VIEW_INFO="149 222"
+LIST="265 164"; LIST_ITEM0="265 81"; WINDOWED="201 194"
+INFO_OK="149 276"
+
+start_x 24
+# Xvfb's own geometry: the dialog must sit in the middle of it.
+read -r DESK_W DESK_H < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); print d[1], d[2]}')
+
+start_demo() {  # $1 = name of this run
+  ./vormark >"$OUT/$1.txt" 2>&1 &
+  PID=$!
+  DIALOG=$(wait_window "Talvren setup") || fail "$1: no dialog window: $(cat "$OUT/$1.txt")"
+  wait_mapped "$DIALOG" || fail "$1: the dialog never showed"
+  read -r DX DY DW DH < <(geometry "$DIALOG")
+  sleep 0.3
+}
+
+geometry() {  # prints x y width height of window $1
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+                           /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+mapped() { xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
+wait_mapped() { for _ in $(seq 50); do mapped "$1" && return 0; sleep 0.1; done; return 1; }
+wait_unmapped() { for _ in $(seq 50); do mapped "$1" || return 0; sleep 0.1; done; return 1; }
+
+click() {  # $1 $2 = position inside the window at ($3, $4)
+  xdotool mousemove $(($3 + $1)) $(($4 + $2)); sleep 0.15
+  xdotool click 1; sleep 0.25
+}
+click_dialog() { click $1 $2 "$DX" "$DY"; }
+
+key() { xdotool mousemove $((DX + 40)) $((DY + 120)); sleep 0.1; xdotool key "$1"; sleep 0.25; }
+
+# Waits up to 30 s for the demo to end; its status goes to rc (124 when it
+# had to be killed).
+wait_end() {
+  for _ in $(seq 300); do
+    kill -0 "$PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$PID" 2>/dev/null; then kill "$PID"; wait "$PID"; rc=124; return; fi
+  wait "$PID"; rc=$?
+}
+
+pixel() {  # $1 = picture, $2 $3 = position: prints "r,g,b"
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+demo_size_ok() {  # $1 = run, $2 = WxH: the display opened at that size
+  local id
+  id=$(wait_window "Vormark  -  Talvren") || fail "$1: no demo window: $(cat "$OUT/$1.txt")"
+  for _ in $(seq 50); do grep -q "^display: " "$OUT/$1.txt" && break; sleep 0.1; done
+  grep -q "^display: $2," "$OUT/$1.txt" || fail "$1: display not opened at $2: $(cat "$OUT/$1.txt")"
+  xdotool search --name "Talvren setup" >/dev/null 2>&1 && fail "$1: the dialog is still there with the demo"
+  echo "$id"
+}
+
+# 1. Defaults: the dialog is centred and grey; Enter runs 640x480 with sound.
+start_demo enter
+[ "$DW" = 363 ] && [ "$DH" = 237 ] || fail "dialog is ${DW}x${DH}, expected 363x237"
+[ "$DX" = $((DESK_W / 2 - DW / 2)) ] && [ "$DY" = $((DESK_H / 2 - DH / 2)) ] ||
+  fail "dialog at $DX,$DY is not centred on ${DESK_W}x${DESK_H}"
+import -window root "$OUT/dialog.png"
+colours=$(convert "$OUT/dialog.png" -crop "${DW}x${DH}+$DX+$DY" -unique-colors -format "%w" info:)
+echo "dialog screenshot: $colours colours in the dialog"
+[ "$colours" -gt 200 ] || fail "the dialog looks empty ($colours colours)"
+bg=$(pixel "$OUT/dialog.png" $((DX + 8)) $((DY + 120)))
+[ "$bg" = "212,208,200" ] || fail "dialog background is $bg, expected 212,208,200"
+key Return
+demo_size_ok enter 640x480 >/dev/null
+grep -q "dialog: Run Demo 640x480, sound on, fullscreen" "$OUT/enter.txt" ||
+  fail "Enter did not run the defaults: $(cat "$OUT/enter.txt")"
+sleep 1
+xdotool key Escape
+wait_end
+[ "$rc" = 0 ] || fail "Escape in the demo ended with status $rc: $(cat "$OUT/enter.txt")"
+echo "ok: Enter runs 640x480 with sound; Escape ends with 0"
+
+# 2. Exit ends with status 0 before any display opens.
+start_demo exit
+click_dialog $EXIT
+wait_end
+[ "$rc" = 0 ] || fail "Exit ended with status $rc"
+grep -q "^display: " "$OUT/exit.txt" && fail "a display opened after Exit: $(cat "$OUT/exit.txt")"
+grep -q "dialog: Exit" "$OUT/exit.txt" || fail "Exit was not taken: $(cat "$OUT/exit.txt")"
+echo "ok: Exit ends with 0, no display"
+
+# 4. 320x240 with the mouse: open the list, pick the first item, Run Demo.
+start_demo mouse
+click_dialog $LIST
+import -window root "$OUT/list.png"
+click_dialog $LIST_ITEM0
+click_dialog $RUN_DEMO
+demo_size_ok mouse 320x240 >/dev/null
+grep -q "dialog: Run Demo 320x240, sound on, fullscreen" "$OUT/mouse.txt" ||
+  fail "mouse choice not taken: $(cat "$OUT/mouse.txt")"
+sleep 0.5
+xdotool key Escape
+wait_end
+[ "$rc" = 0 ] || fail "Escape in the mouse-chosen demo ended with status $rc"
+echo "ok: mouse 320x240"
+
+# 5. View Info and OK, twice; the dialog stays; then Escape is Exit.
+start_demo info
+INFO=$(xdotool search --name "Talvren info" | head -1)
+[ -n "$INFO" ] || fail "no information box window"
+mapped "$INFO" && fail "the information box shows before View Info"
+for round in 1 2; do
+  click_dialog $VIEW_INFO
+  wait_mapped "$INFO" || fail "View Info did not show the information box (round $round)"
+  read -r IX IY IW IH < <(geometry "$INFO")
+  sleep 0.3
+  import -window root "$OUT/info-$round.png"
+  bg=$(pixel "$OUT/info-$round.png" $((IX + 8)) $((IY + 150)))
+  [ "$bg" = "212,208,200" ] || fail "information box background is $bg"
+  click $INFO_OK "$IX" "$IY"
+  wait_unmapped "$INFO" || fail "OK did not hide the information box (round $round)"
+  kill -0 "$PID" 2>/dev/null || fail "the dialog ended after View Info / OK"
+  mapped "$DIALOG" || fail "the dialog vanished after View Info / OK"
+done
+key Escape
+wait_end
+[ "$rc" = 0 ] || fail "Escape in the dialog ended with status $rc"
+grep -q "^display: " "$OUT/info.txt" && fail "a display opened after Escape in the dialog"
+echo "ok: View Info / OK twice; Escape in the dialog is Exit"
+
+# 3. 320x240 with the keyboard, in a window so that its size shows. The
+# window manager makes every ordinary window fill the screen, so this run
+# goes without it: Xvfb alone keeps windows at the size they ask for.
+kill "${XPIDS[1]}" 2>/dev/null; sleep 0.3
+start_demo keys
+key Up
+click_dialog $WINDOWED
+key Return
+id=$(demo_size_ok keys 320x240)
+grep -q "dialog: Run Demo 320x240, sound on, windowed" "$OUT/keys.txt" ||
+  fail "keyboard choice not taken: $(cat "$OUT/keys.txt")"
+read -r _ _ w h < <(geometry "$id")
+echo "windowed demo window: ${w}x${h}"
+[ "$w" = 320 ] && [ "$h" = 240 ] || fail "windowed demo window is ${w}x${h}, expected 320x240"
+xdotool mousemove 5 5; sleep 0.1
+xdotool windowactivate --sync "$id" 2>/dev/null || true
+xdotool mousemove --window "$id" 100 100; sleep 0.2
+xdotool key Escape
+wait_end
+[ "$rc" = 0 ] || fail "Escape in the 320x240 demo ended with status $rc"
+echo "ok: keyboard 320x240, windowed"
+
+echo "PASS: start-up dialog"
