@@ -41,4 +41,4 @@ void ResetBeatClock(BeatClock& clock);                // sync thread
 float AdvanceBeatClock(BeatClock& clock, float delta);  // render thread; the new value
 
 // A fade factor computed in floating point, truncated toward zero.
-inline int FadeFactor(float value) { return (int)value; }
+inline int FadeFactor(double value) { return (int)value; }

@@ -1,0 +1,180 @@
+#include "parts/tunnel.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <emmintrin.h>
+
+#include "driver/demo.h"
+
+// Arithmetic right shift of a wrapped 32-bit value (GCC and Clang shift
+// signed values arithmetically; the conversion to int32_t is modulo 2^32).
+static inline uint32_t Sar(uint32_t value, int n) { return (uint32_t)((int32_t)value >> n); }
+
+int32_t TruncToInt32(double value) {
+    // The negated test also catches NaN.
+    if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
+    return (int32_t)value;
+}
+
+// |x| on 32 bits; -2^31 stays -2^31.
+static inline int32_t WrappingAbs(int32_t x) {
+    return x < 0 ? (int32_t)(0u - (uint32_t)x) : x;
+}
+
+TunnelView TunnelViewAt(float q) {
+    double a = q;
+    TunnelView view;
+    view.originX = (float)(40.0 * sin(0.25 * a) + 40.0 * cos(a));
+    view.originY = (float)(40.0 * sin(0.45 * a) - 40.0 * cos(a));
+    view.originZ = (float)(120.0 * sin(a));
+    view.offsetX = (float)(60.0 * sin(a) + 60.0 * cos(a));
+    view.offsetY = (float)(60.0 * sin(a) - 60.0 * cos(a));
+    return view;
+}
+
+void NormalizeVec3(float* v) {
+    float k = (float)(1.0 / sqrt((double)(v[0] * v[0] + v[1] * v[1] + v[2] * v[2])));
+    v[0] *= k;
+    v[1] *= k;
+    v[2] *= k;
+}
+
+TunnelSample CastTunnelRay(float originX, float originY, float originZ, float offsetX,
+                           float offsetY, int sx, int sy) {
+    float d[3] = {(float)(sx - ScreenWidth / 2) - offsetX,
+                  (float)(sy - ScreenHeight / 2) - offsetY, 128.0f};
+    NormalizeVec3(d);
+    float qa = d[0] * d[0] + d[1] * d[1];
+    float qb = 2.0f * (originX * d[0] + originY * d[1]);
+    float qc = originX * originX + originY * originY - 128.0f * 128.0f;
+    float disc = qb * qb - 4.0f * qa * qc;
+    if (disc < 0.0f) return TunnelSample{128, 128};
+    float t;
+    if (disc == 0.0f) {
+        t = -qb / (2.0f * qa);
+    } else {
+        float root = (float)sqrt((double)disc);
+        float t1 = (-qb + root) / (2.0f * qa);
+        float t2 = (-qb - root) / (2.0f * qa);
+        t = t1 < t2 ? t1 : t2;
+    }
+    float hx = originX + t * d[0];
+    float hy = originY + t * d[1];
+    float hz = originZ + t * d[2];
+    TunnelSample s;
+    s.depth = WrappingAbs(TruncToInt32(0.8 * (double)hz));
+    s.angle = WrappingAbs(TruncToInt32(atan2((double)hx, (double)hy) * 256.0 / 3.14159265359));
+    return s;
+}
+
+TunnelGrid AllocTunnelGrid() {
+    TunnelGrid grid;
+    if (ScreenWidth <= 0 || ScreenHeight <= 0) return grid;
+    grid.columns = ScreenWidth / 8 + 1;
+    grid.rows = ScreenHeight / 8 + 1;
+    grid.samples = (TunnelSample*)calloc((size_t)grid.columns * grid.rows, sizeof(TunnelSample));
+    grid.edgeDepth = (uint32_t*)calloc((size_t)grid.columns, sizeof(uint32_t));
+    grid.edgeAngle = (uint32_t*)calloc((size_t)grid.columns, sizeof(uint32_t));
+    if (!grid.samples || !grid.edgeDepth || !grid.edgeAngle) {
+        free(grid.samples);
+        free(grid.edgeDepth);
+        free(grid.edgeAngle);
+        grid = TunnelGrid();
+    }
+    return grid;
+}
+
+void BuildTunnelGrid(TunnelGrid& grid, float originX, float originY, float originZ,
+                     float offsetX, float offsetY) {
+    for (int j = 0; j < grid.rows; j++)
+        for (int i = 0; i < grid.columns; i++)
+            grid.samples[j * grid.columns + i] =
+                CastTunnelRay(originX, originY, originZ, offsetX, offsetY, 8 * i, 8 * j);
+}
+
+void DrawTunnelBlock(Image& target, const Image& texture, int x0, int y0, TunnelSample tl,
+                     TunnelSample tr, TunnelSample bl, TunnelSample br) {
+    const uint32_t* texels = texture.pixels;
+    // Per-row steps of the left and right edges, before the shift by 3.
+    uint32_t leftDu = (uint32_t)bl.depth - (uint32_t)tl.depth;
+    uint32_t leftDv = (uint32_t)bl.angle - (uint32_t)tl.angle;
+    uint32_t rightDu = (uint32_t)br.depth - (uint32_t)tr.depth;
+    uint32_t rightDv = (uint32_t)br.angle - (uint32_t)tr.angle;
+    for (int i = 0; i < 8; i++) {
+        uint32_t lu = ((uint32_t)tl.depth << 16) + Sar(((uint32_t)i * leftDu) << 16, 3);
+        uint32_t lv = ((uint32_t)tl.angle << 16) + Sar(((uint32_t)i * leftDv) << 16, 3);
+        uint32_t ru = ((uint32_t)tr.depth << 16) + Sar(((uint32_t)i * rightDu) << 16, 3);
+        uint32_t rv = ((uint32_t)tr.angle << 16) + Sar(((uint32_t)i * rightDv) << 16, 3);
+        uint32_t du = ru - lu, dv = rv - lv;
+        uint32_t* row = target.pixels + (size_t)(y0 + i) * target.width + x0;
+        for (int j = 0; j < 8; j++) {
+            uint32_t u = lu + Sar((uint32_t)j * du, 3);
+            uint32_t v = lv + Sar((uint32_t)j * dv, 3);
+            row[j] = texels[((v >> 8) & 0xFF00u) | ((u >> 16) & 0xFFu)];
+        }
+    }
+}
+
+// Eight pixels of one block row: u = lu + ((j * (ru - lu)) >> 3) for
+// j = 0..7, v likewise, each wrapping; the texel index is
+// ((v >> 16) & 255) * 256 + ((u >> 16) & 255).
+static inline void DrawSpan8(uint32_t* out, const uint32_t* texels, uint32_t lu, uint32_t ru,
+                             uint32_t lv, uint32_t rv) {
+    uint32_t du = ru - lu, dv = rv - lv;
+    // j * d for j = 0..3 by wrapping additions; j = 4..7 adds 4d.
+    __m128i stepU = _mm_setr_epi32(0, (int)du, (int)(2u * du), (int)(3u * du));
+    __m128i stepV = _mm_setr_epi32(0, (int)dv, (int)(2u * dv), (int)(3u * dv));
+    __m128i stepU4 = _mm_add_epi32(stepU, _mm_set1_epi32((int)(4u * du)));
+    __m128i stepV4 = _mm_add_epi32(stepV, _mm_set1_epi32((int)(4u * dv)));
+    __m128i baseU = _mm_set1_epi32((int)lu), baseV = _mm_set1_epi32((int)lv);
+    __m128i u0 = _mm_add_epi32(baseU, _mm_srai_epi32(stepU, 3));
+    __m128i u1 = _mm_add_epi32(baseU, _mm_srai_epi32(stepU4, 3));
+    __m128i v0 = _mm_add_epi32(baseV, _mm_srai_epi32(stepV, 3));
+    __m128i v1 = _mm_add_epi32(baseV, _mm_srai_epi32(stepV4, 3));
+    const __m128i lowByte = _mm_set1_epi32(0xFF), rowByte = _mm_set1_epi32(0xFF00);
+    __m128i i0 = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v0, 8), rowByte),
+                              _mm_and_si128(_mm_srli_epi32(u0, 16), lowByte));
+    __m128i i1 = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v1, 8), rowByte),
+                              _mm_and_si128(_mm_srli_epi32(u1, 16), lowByte));
+    alignas(16) uint32_t index[8];
+    _mm_store_si128((__m128i*)index, i0);
+    _mm_store_si128((__m128i*)(index + 4), i1);
+    __m128i p0 = _mm_setr_epi32((int)texels[index[0]], (int)texels[index[1]], (int)texels[index[2]],
+                                (int)texels[index[3]]);
+    __m128i p1 = _mm_setr_epi32((int)texels[index[4]], (int)texels[index[5]], (int)texels[index[6]],
+                                (int)texels[index[7]]);
+    _mm_storeu_si128((__m128i*)out, p0);
+    _mm_storeu_si128((__m128i*)(out + 4), p1);
+}
+
+void DrawTunnelGrid(Image& target, const Image& texture, TunnelGrid& grid) {
+    if (IsEmpty(texture) || texture.width < 256 || texture.height < 256) return;
+    if (!grid.samples || IsEmpty(target)) return;
+    int blockColumns = grid.columns - 1, blockRows = grid.rows - 1;
+    if (target.width < 8 * blockColumns || target.height < 8 * blockRows) return;
+    const uint32_t* texels = texture.pixels;
+    for (int by = 0; by < blockRows; by++) {
+        const TunnelSample* top = grid.samples + by * grid.columns;
+        const TunnelSample* bottom = top + grid.columns;
+        for (int i = 0; i < 8; i++) {
+            // The left edge of one block is the right edge of the block before.
+            for (int c = 0; c < grid.columns; c++) {
+                uint32_t stepU = (uint32_t)bottom[c].depth - (uint32_t)top[c].depth;
+                uint32_t stepV = (uint32_t)bottom[c].angle - (uint32_t)top[c].angle;
+                grid.edgeDepth[c] = ((uint32_t)top[c].depth << 16) + Sar(((uint32_t)i * stepU) << 16, 3);
+                grid.edgeAngle[c] = ((uint32_t)top[c].angle << 16) + Sar(((uint32_t)i * stepV) << 16, 3);
+            }
+            uint32_t* row = target.pixels + (size_t)(8 * by + i) * target.width;
+            for (int bx = 0; bx < blockColumns; bx++)
+                DrawSpan8(row + 8 * bx, texels, grid.edgeDepth[bx], grid.edgeDepth[bx + 1],
+                          grid.edgeAngle[bx], grid.edgeAngle[bx + 1]);
+        }
+    }
+}
+
+void DrawTunnel(Image& target, const Image& texture, TunnelGrid& grid, const TunnelView& view) {
+    if (!grid.samples) return;
+    BuildTunnelGrid(grid, view.originX, view.originY, view.originZ, view.offsetX, view.offsetY);
+    DrawTunnelGrid(target, texture, grid);
+}
