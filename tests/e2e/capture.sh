@@ -26,9 +26,10 @@ done
 [ "$fade" -ge 59 ] && [ "$fade" -le 61 ] || fail "the fade took $fade frames, not one second at 60 fps"
 echo "fade: loading image mean $first, $fade fade frames, then black"
 
-# 2. Determinism: two runs give the same frames and the same audio.
+# 2. Determinism: two runs give the same frames and the same audio (into
+#    part 2, past the first part changes and beat triggers).
 for run in a b; do
-  ./vormark-capture --size 320x240 --fps 30 --seconds 4 --frames "$OUT/$run" --every 7 \
+  ./vormark-capture --size 320x240 --fps 30 --seconds 21 --frames "$OUT/$run" --every 13 \
     --wav "$OUT/$run.wav" >"$OUT/$run.log" 2>/dev/null || fail "capture run $run failed"
   (cd "$OUT/$run" && sha256sum -- * > "../$run.sums")
 done
