@@ -12,7 +12,7 @@ static void Tri(float cx, float cy, float z, float r, bool flip = false) {
     SubmitTriangle(p);
 }
 
-struct PipelineTest : testing::Test {
+struct Render3DPipeline : testing::Test {
     R3DScreen screen{640, 480};
     void SetUp() override {
         Enable(R3D_TEXTURE);
@@ -22,7 +22,7 @@ struct PipelineTest : testing::Test {
     }
 };
 
-TEST_F(PipelineTest, CullsCounterClockwiseTriangles) {
+TEST_F(Render3DPipeline, CullsCounterClockwiseTriangles) {
     SetTexture(SolidTexture(0xFF112233));
     Tri(0, 0, 256, 20, true);
     FlushPolygons();
@@ -35,7 +35,7 @@ TEST_F(PipelineTest, CullsCounterClockwiseTriangles) {
     EXPECT_GT(CountPixels(Screen, 0xFF112233), 1000);
 }
 
-TEST_F(PipelineTest, DropsTrianglesWithAVertexBehindTheEye) {
+TEST_F(Render3DPipeline, DropsTrianglesWithAVertexBehindTheEye) {
     SetTexture(SolidTexture(0xFF112233));
     float p[3][3] = {{-10, -10, 50}, {10, -10, 50}, {0, 10, -0.01f}};
     SubmitTriangle(p);
@@ -44,7 +44,7 @@ TEST_F(PipelineTest, DropsTrianglesWithAVertexBehindTheEye) {
     EXPECT_EQ(CountPixels(Screen, 0xFF112233), 0);
 }
 
-TEST_F(PipelineTest, DropsTrianglesWithEveryVertexOffScreen) {
+TEST_F(Render3DPipeline, DropsTrianglesWithEveryVertexOffScreen) {
     SetTexture(SolidTexture(0xFF112233));
     float p[3][3] = {{-2000, -2000, 256}, {2000, -2000, 256}, {0, 2000, 256}};
     SubmitTriangle(p);
@@ -53,7 +53,7 @@ TEST_F(PipelineTest, DropsTrianglesWithEveryVertexOffScreen) {
     EXPECT_EQ(CountPixels(Screen, 0), 640 * 480);
 }
 
-TEST_F(PipelineTest, DepthKeyCoversZeroTo508ThenWraps) {
+TEST_F(Render3DPipeline, DepthKeyCoversZeroTo508ThenWraps) {
     EXPECT_EQ(DepthKey(0.0), 32500);
     EXPECT_EQ(DepthKey(10.0), 33150);
     EXPECT_EQ(DepthKey(508.2), 65533);
@@ -61,7 +61,7 @@ TEST_F(PipelineTest, DepthKeyCoversZeroTo508ThenWraps) {
     EXPECT_EQ(DepthKey(0.0153), 32500);  // truncated, 32500.99
 }
 
-TEST_F(PipelineTest, RadixSortIsStableAndFarthestFirst) {
+TEST_F(Render3DPipeline, RadixSortIsStableAndFarthestFirst) {
     std::mt19937 rng(7);
     std::vector<SortEntry> list(5000);
     for (int i = 0; i < (int)list.size(); i++)
@@ -76,7 +76,7 @@ TEST_F(PipelineTest, RadixSortIsStableAndFarthestFirst) {
     }
 }
 
-TEST_F(PipelineTest, EqualDepthsDrawInSubmissionOrder) {
+TEST_F(Render3DPipeline, EqualDepthsDrawInSubmissionOrder) {
     int a = SolidTexture(0xFFAA0000), b = SolidTexture(0xFF00BB00);
     SetTexture(a);
     Tri(0, 0, 256, 20);
@@ -93,7 +93,7 @@ TEST_F(PipelineTest, EqualDepthsDrawInSubmissionOrder) {
     EXPECT_EQ(PixelAt(Screen, 320, 240), 0xFFAA0000u);
 }
 
-TEST_F(PipelineTest, FarFirstAndDepth600WrapsToNear) {
+TEST_F(Render3DPipeline, FarFirstAndDepth600WrapsToNear) {
     int nearTex = SolidTexture(0xFFAA0000), farTex = SolidTexture(0xFF00BB00);
     // Submitted near first: sorting still draws the far one first.
     SetTexture(nearTex);
@@ -112,7 +112,7 @@ TEST_F(PipelineTest, FarFirstAndDepth600WrapsToNear) {
     EXPECT_EQ(PixelAt(Screen, 320, 240), 0xFF00BB00u);
 }
 
-TEST_F(PipelineTest, TextureSwitchOffStillDrawsOutlines) {
+TEST_F(Render3DPipeline, TextureSwitchOffStillDrawsOutlines) {
     SetTexture(SolidTexture(0xFF112233));
     Enable(R3D_OUTLINE);
     Tri(0, 0, 256, 20);
@@ -129,7 +129,7 @@ TEST_F(PipelineTest, TextureSwitchOffStillDrawsOutlines) {
     EXPECT_EQ(Renderer.sortList[0].texture, -1);
 }
 
-TEST_F(PipelineTest, OutlineIsDrawnOverItsOwnFill) {
+TEST_F(Render3DPipeline, OutlineIsDrawnOverItsOwnFill) {
     SetTexture(SolidTexture(0xFF112233));
     Enable(R3D_OUTLINE);
     Tri(0, 0, 256, 20);
@@ -138,7 +138,7 @@ TEST_F(PipelineTest, OutlineIsDrawnOverItsOwnFill) {
     EXPECT_EQ(PixelAt(Screen, 320, 240), 0xFF112233u);
 }
 
-TEST_F(PipelineTest, TexCoordClampsLayer0Only) {
+TEST_F(Render3DPipeline, TexCoordClampsLayer0Only) {
     TexCoord(1.5f, -0.2f);
     TexCoord2(1.5f, -0.2f);
     EXPECT_EQ(Renderer.pendingUV0[0][0], 1.0f);
@@ -147,7 +147,7 @@ TEST_F(PipelineTest, TexCoordClampsLayer0Only) {
     EXPECT_EQ(Renderer.pendingUV1[0][1], -0.2f);
 }
 
-TEST_F(PipelineTest, TexelCoordinatesFromTexCoords) {
+TEST_F(Render3DPipeline, TexelCoordinatesFromTexCoords) {
     SetTexture(SolidTexture(1, 256, 128));
     SetTexture2(SolidTexture(2, 64, 32));
     float p[3][3] = {{0, 0, 100}, {10, 0, 100}, {0, 10, 100}};
@@ -166,7 +166,7 @@ TEST_F(PipelineTest, TexelCoordinatesFromTexCoords) {
     EXPECT_EQ(v.z, 100.0f);
 }
 
-TEST_F(PipelineTest, EnvironmentMapFromTheNormal) {
+TEST_F(Render3DPipeline, EnvironmentMapFromTheNormal) {
     SetTexture(SolidTexture(1));
     Enable(R3D_ENVMAP);
     float normals[3][3] = {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}};
@@ -195,7 +195,7 @@ TEST_F(PipelineTest, EnvironmentMapFromTheNormal) {
     EXPECT_EQ(v[1].s1, 0.0f);
 }
 
-TEST_F(PipelineTest, EnvironmentNormalLeansWithTheTranslation) {
+TEST_F(Render3DPipeline, EnvironmentNormalLeansWithTheTranslation) {
     SetTexture(SolidTexture(1));
     Enable(R3D_ENVMAP);
     Translate(0, 0, -100);  // z negated: the object sits 100 in front
@@ -212,7 +212,7 @@ TEST_F(PipelineTest, EnvironmentNormalLeansWithTheTranslation) {
     EXPECT_FLOAT_EQ(v.nz, 0.70710677f);
 }
 
-TEST_F(PipelineTest, DropsTrianglesPastThePoolWithOneMessage) {
+TEST_F(Render3DPipeline, DropsTrianglesPastThePoolWithOneMessage) {
     testing::internal::CaptureStderr();
     for (int i = 0; i < R3D_MAX_POLYGONS + 5; i++) Tri(0, 0, 256, 1);
     std::string err = testing::internal::GetCapturedStderr();
@@ -223,7 +223,7 @@ TEST_F(PipelineTest, DropsTrianglesPastThePoolWithOneMessage) {
     EXPECT_EQ(Renderer.sortCount, R3D_MAX_POLYGONS);
 }
 
-TEST_F(PipelineTest, TextureIndexOutsideTheTableDrawsOnlyTheOutline) {
+TEST_F(Render3DPipeline, TextureIndexOutsideTheTableDrawsOnlyTheOutline) {
     SolidTexture(0xFF112233);
     SetTexture(7);
     Enable(R3D_OUTLINE);
@@ -237,7 +237,7 @@ TEST_F(PipelineTest, TextureIndexOutsideTheTableDrawsOnlyTheOutline) {
     EXPECT_GT(CountPixels(Screen, 0xFFFFFFFF), 100);
 }
 
-TEST_F(PipelineTest, EmptyTextureDrawsNothing) {
+TEST_F(Render3DPipeline, EmptyTextureDrawsNothing) {
     SetTexture(AddTexture(0, 0, 4, nullptr));
     SetTexture2(-1);
     Tri(0, 0, 256, 20);
@@ -246,7 +246,7 @@ TEST_F(PipelineTest, EmptyTextureDrawsNothing) {
     EXPECT_EQ(CountPixels(Screen, 0), 640 * 480);
 }
 
-TEST_F(PipelineTest, FlushingTwiceDrawsAgain) {
+TEST_F(Render3DPipeline, FlushingTwiceDrawsAgain) {
     SetTexture(SolidTexture(0x01010101));
     SetRenderParam(R3D_BLEND_MODE, R3D_AVERAGE);
     FillImage(Screen, 0x80808080);
@@ -257,7 +257,7 @@ TEST_F(PipelineTest, FlushingTwiceDrawsAgain) {
     EXPECT_EQ(PixelAt(Screen, 320, 240), 0x20202020u);
 }
 
-TEST_F(PipelineTest, ClipPolygonSplitsAtThePlane) {
+TEST_F(Render3DPipeline, ClipPolygonSplitsAtThePlane) {
     ClipPlane plane{1, 0, 0, 2};  // inside where x >= 2
     PolyVertex in[20] = {}, out[20];
     float xs[3] = {0, 4, 4}, ys[3] = {0, 0, 4};
@@ -285,7 +285,7 @@ TEST_F(PipelineTest, ClipPolygonSplitsAtThePlane) {
     EXPECT_EQ(ClipPolygon(past, in, 0, out), 0);
 }
 
-TEST_F(PipelineTest, TriangleAcrossTheLeftSideIsClippedAndFanned) {
+TEST_F(Render3DPipeline, TriangleAcrossTheLeftSideIsClippedAndFanned) {
     SetTexture(SolidTexture(0xFF112233));
     Enable(R3D_OUTLINE);
     // One vertex far left of the frame, two inside.
@@ -304,7 +304,7 @@ TEST_F(PipelineTest, TriangleAcrossTheLeftSideIsClippedAndFanned) {
     for (int y = 0; y < 480; y++) ASSERT_EQ(PixelAt(Screen, 0, y), 0u) << y;
 }
 
-TEST_F(PipelineTest, FanPiecesCrossingTheTargetAreNotDrawn) {
+TEST_F(Render3DPipeline, FanPiecesCrossingTheTargetAreNotDrawn) {
     // A target smaller than the Screen: the clip volume still fits the
     // Screen, so pieces reaching past the target are skipped whole.
     Image small = AllocImage(320, 240);
@@ -323,7 +323,7 @@ TEST_F(PipelineTest, FanPiecesCrossingTheTargetAreNotDrawn) {
     FreeImage(small);
 }
 
-TEST_F(PipelineTest, DrawLineIsBresenhamWithBothEnds) {
+TEST_F(Render3DPipeline, DrawLineIsBresenhamWithBothEnds) {
     Image small = AllocImage(8, 8);
     SetRenderTarget(small);
     struct Case {
