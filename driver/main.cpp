@@ -1,4 +1,6 @@
 // The demo's entry: choose, open the display, load, fade, play.
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "display/display.h"
@@ -26,5 +28,9 @@ int main(int, char**) {
     StartDemoMusic();
     while (RunFrame()) {
     }
-    return 0;
+    // The show is over. Nothing loaded is released: the process ends here,
+    // as after Escape, so no destructor runs while the audio thread plays.
+    CloseDisplay();
+    fflush(stdout);
+    _exit(0);
 }
