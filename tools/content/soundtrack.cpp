@@ -212,6 +212,23 @@ void Hats(Song& s, int row, int bars, int volume, bool sixteenths, bool openHats
     }
 }
 
+// The pads duck under every kick and swell back within the beat.
+void Pump(Song& s, int row, int bars, int volume) {
+    static const int shape[4] = {40, 68, 88, 100};  // percent of volume
+    for (int i = 0; i < bars * BarRows; i++)
+        for (int v = 0; v < 3; v++) s.Volume(row + i, ChPad1 + v, volume * shape[i % 4] / 100);
+}
+
+// A short snare fill closing every fourth bar.
+void Fills(Song& s, int row, int bars, int volume) {
+    for (int b = 3; b < bars; b += 4) {
+        int r = row + b * BarRows;
+        s.Play(r + 13, ChSnare, Note("C-4"), InsSnare, volume * 2 / 3);
+        s.Play(r + 14, ChSnare, Note("C-4"), InsSnare, volume * 3 / 4);
+        s.Play(r + 15, ChSnare, Note("C-4"), InsSnare, volume * 7 / 8);
+    }
+}
+
 void Crash(Song& s, int row, int volume) { s.Play(row, ChCrash, Note("C-4"), InsCrash, volume); }
 
 // Bass figures, one bar each.
@@ -258,6 +275,7 @@ void Compose(Song& s, const Plan& at) {
         Crash(s, at.p2, 48);
         FourOnTheFloor(s, at.p2, 10, 60);
         Backbeat(s, at.p2, 10, 50);
+        Fills(s, at.p2, 10, 44);
         Hats(s, at.p2, 10, 30, true, false);
         for (int b = 0; b < 10; b++) BassEighths(s, at.p2 + b * BarRows, FindChord(ch[b]), 48);
         Crash(s, at.p2 + 64, 36);
@@ -279,6 +297,7 @@ void Compose(Song& s, const Plan& at) {
         Crash(s, at.p3, 44);
         FourOnTheFloor(s, at.p3, 8, 58);
         Backbeat(s, at.p3, 8, 46);
+        Fills(s, at.p3, 8, 40);
         Hats(s, at.p3, 8, 26, false, false);
         for (int b = 0; b < 8; b++) BassEighths(s, at.p3 + b * BarRows, FindChord(ch[b]), 44);
         s.Melody(at.p3, ThemeA, 8, ChBell, InsBell, 54, ChBellEcho);
@@ -325,6 +344,8 @@ void Compose(Song& s, const Plan& at) {
         Crash(s, at.p6 + 64, 44);
         FourOnTheFloor(s, at.p6, 8, 64);
         Backbeat(s, at.p6, 8, 54);
+        Fills(s, at.p6, 8, 48);
+        Pump(s, at.p6, 8, 46);
         Hats(s, at.p6, 8, 28, true, true);
         for (int b = 0; b < 8; b++) BassOffbeat(s, at.p6 + b * BarRows, FindChord(ch[b]), 54);
         for (int b = 0; b < 8; b++) s.Arp(at.p6 + b * BarRows, FindChord(ch[b]), 1, 22, 22);
@@ -338,6 +359,7 @@ void Compose(Song& s, const Plan& at) {
         const char* ch[12] = {"F", "G", "Em", "Am", "Dm", "G", "C", "E", "F", "G", "Em", "E"};
         PadProgression(s, at.p7, ch, 12, 44);
         s.Release(at.p7, ChLead);
+        s.Release(at.p7 + 2, ChLeadEcho);
         for (int b = 0; b < 12; b++) {
             int r = at.p7 + b * BarRows;
             const Chord& c = FindChord(ch[b]);
@@ -364,6 +386,8 @@ void Compose(Song& s, const Plan& at) {
         Crash(s, at.p8 + 128, 44);
         FourOnTheFloor(s, at.p8, 10, 64);
         Backbeat(s, at.p8, 10, 56);
+        Fills(s, at.p8, 8, 50);
+        Pump(s, at.p8, 10, 48);
         Hats(s, at.p8, 10, 30, true, true);
         for (int b = 0; b < 10; b++) BassOffbeat(s, at.p8 + b * BarRows, FindChord(ch[b]), 56);
         for (int b = 0; b < 10; b++) s.Arp(at.p8 + b * BarRows, FindChord(ch[b]), 1, 24, 24);
@@ -379,10 +403,10 @@ void Compose(Song& s, const Plan& at) {
     // Part 9: the theme thins out to the last hit; steady flashes every
     // second beat.
     {
-        const char* ch[5] = {"Am", "F", "C", "G", "E"};
-        PadProgression(s, at.p9, ch, 5, 36);
+        const char* ch[4] = {"Am", "F", "C", "G"};
+        PadProgression(s, at.p9, ch, 4, 36);
         s.Release(at.p9, ChLead);
-        s.Release(at.p9, ChArp);
+        s.Release(at.p9 + 2, ChLeadEcho);
         for (int r = 0; r < 64; r += 8) s.Play(at.p9 + r, ChKick, Note("C-4"), InsKick, 50 - r / 3);
         for (int b = 0; b < 4; b++) BassLong(s, at.p9 + b * BarRows, FindChord(ch[b]), 34);
         s.Melody(at.p9, ThemeA, 2, ChBell, InsBell, 34, ChBellEcho);
@@ -402,9 +426,11 @@ void Compose(Song& s, const Plan& at) {
         s.Release(hit + 16, ChBass);
         for (int r = 8; r < 96; r += 8) s.Sync(at.p9 + r, 1);
     }
-    // The tail after the show: the pad lets go.
+    // The tail after the show: the pad fades out over its first half.
     {
-        s.PadRelease(at.tail + 8);
+        for (int r = 0; r < 32; r++)
+            for (int v = 0; v < 3; v++) s.Volume(at.tail + r, ChPad1 + v, 48 - r * 3 / 2);
+        s.PadRelease(at.tail + 32);
     }
     // Value 0: the start of each of the nine parts, and the end of the show.
     const int starts[10] = {at.p1, at.p2, at.p3, at.p4, at.p5, at.p6, at.p7, at.p8, at.p9, at.tail};
