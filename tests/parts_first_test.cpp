@@ -1,0 +1,447 @@
+// Parts 1 to 4 and 9: clocks, fades and crossfades driven by controlled
+// frame times and direct sync calls, the render state each part leaves,
+// the resolution variants of full-screen layers, and the parts with the
+// real content at a few moments.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <unzip.h>
+#include <vector>
+
+#include "driver/demo.h"
+#include "driver/timer.h"
+#include "media/compose.h"
+#include "media/datapack.h"
+#include "media/png.h"
+#include "parts/description.h"
+#include "parts/face.h"
+#include "parts/intro.h"
+#include "parts/part_common.h"
+#include "parts/parts.h"
+#include "parts/tunnels.h"
+#include "render3d/renderer.h"
+
+namespace {
+
+const uint32_t kBlack = 0xFF000000u;
+
+// A private Screen of the asked size with the pipeline started on it; the
+// globals the parts read are restored afterwards.
+class PartsFirstTest : public ::testing::Test {
+protected:
+    void UseScreen(int w, int h) {
+        ReleaseScreen();
+        ScreenWidth = w;
+        ScreenHeight = h;
+        ASSERT_EQ(AllocScreen(), 1);
+        ownScreen_ = true;
+        InitRenderer();
+        Enable(R3D_TEXTURE);
+        Enable(0x1002);
+    }
+    void SetUp() override {
+        savedW_ = ScreenWidth;
+        savedH_ = ScreenHeight;
+        savedScreen_ = Screen;
+        savedRows_ = ScreenRows;
+        savedDelta_ = Timer.delta;
+        savedZip_ = Pack.zip;
+        savedOpen_ = Pack.isOpen;
+        UseScreen(64, 48);
+    }
+    void TearDown() override {
+        ReleaseScreen();
+        ScreenWidth = savedW_;
+        ScreenHeight = savedH_;
+        Screen = savedScreen_;
+        ScreenRows = savedRows_;
+        Timer.delta = savedDelta_;
+        if (Pack.zip && Pack.zip != savedZip_) unzClose((unzFile)Pack.zip);
+        Pack.zip = savedZip_;
+        Pack.isOpen = savedOpen_;
+        InitRenderer();
+    }
+    void ReleaseScreen() {
+        if (!ownScreen_) return;
+        FreeImage(Screen);
+        delete[] ScreenRows;
+        ScreenRows = nullptr;
+        ownScreen_ = false;
+    }
+    // The generated content of the build; false when it is not there.
+    bool OpenContent() {
+        Pack.zip = nullptr;
+        Pack.isOpen = 0;
+        return Pack.Open(VORMARK_BUILD_DIR "/data.pak") == 1;
+    }
+    // Fills the Screen with a pattern and returns a copy of it.
+    std::vector<uint32_t> Pattern() {
+        std::vector<uint32_t> p((size_t)Screen.width * Screen.height);
+        for (size_t i = 0; i < p.size(); i++) p[i] = 0xFF000000u | (uint32_t)(i * 2654435761u >> 8);
+        std::copy(p.begin(), p.end(), Screen.pixels);
+        return p;
+    }
+    std::vector<uint32_t> ScreenCopy() {
+        return std::vector<uint32_t>(Screen.pixels, Screen.pixels + (size_t)Screen.width * Screen.height);
+    }
+    Image Wrap(std::vector<uint32_t>& v) {
+        Image img;
+        img.width = Screen.width;
+        img.height = Screen.height;
+        img.pixels = v.data();
+        return img;
+    }
+
+private:
+    int savedW_ = 0, savedH_ = 0;
+    Image savedScreen_;
+    int* savedRows_ = nullptr;
+    float savedDelta_ = 0;
+    void* savedZip_ = nullptr;
+    int savedOpen_ = 0;
+    bool ownScreen_ = false;
+};
+
+int DistinctColours(const Image& img) {
+    std::set<uint32_t> colours;
+    for (int i = 0; i < img.width * img.height; i++) colours.insert(img.pixels[i] & 0xFFFFFF);
+    return (int)colours.size();
+}
+
+#define REQUIRE_CONTENT()                                                  \
+    do {                                                                   \
+        if (!OpenContent()) GTEST_SKIP() << "no generated data.pak";       \
+    } while (0)
+
+}  // namespace
+
+// ---- beat clocks --------------------------------------------------------------
+
+TEST(BeatClockTest, StartsAtOneAndAResetTakesEffectOnTheNextAdvance) {
+    BeatClock clock{kBeatClockStart};
+    EXPECT_EQ(clock.load(), 1.0f);
+    EXPECT_EQ(AdvanceBeatClock(clock, 0.25f), 1.25f);
+    ResetBeatClock(clock);
+    EXPECT_EQ(AdvanceBeatClock(clock, 0.01f), 0.01f);
+    EXPECT_EQ(AdvanceBeatClock(clock, 0.5f), 0.51f);
+}
+
+// ---- parts 1 and 9 ------------------------------------------------------------------
+
+TEST_F(PartsFirstTest, IntroIsBlackWithoutATriggerWhileTheSceneAnimates) {
+    auto intro = std::make_unique<IntroState>();
+    Timer.delta = 0.01f;
+    for (int frame = 0; frame < 5; frame++) {
+        Pattern();
+        SyncIntro(*intro, 2);  // not the trigger value
+        RenderIntro(*intro);
+        for (int i = 0; i < Screen.width * Screen.height; i++) ASSERT_EQ(Screen.pixels[i], kBlack);
+    }
+    EXPECT_NEAR(intro->scene.time, 5 * 0.01f * 30.0f, 1e-4);
+}
+
+TEST_F(PartsFirstTest, IntroFadeFactorOnTheFirstFrameAfterATrigger) {
+    // factor = trunc(255 - 255 * delta): the first frame has added its delta.
+    struct Case {
+        float delta;
+        int factor;
+    } cases[] = {{0.01f, 252}, {0.25f, 191}, {0.5f, 127}, {0.999f, 0}};
+    for (const Case& c : cases) {
+        auto intro = std::make_unique<IntroState>();
+        std::vector<uint32_t> expected = Pattern();
+        Image e = Wrap(expected);
+        FadeToColor(e, c.factor, kBlack);
+        SyncIntro(*intro, 1);
+        Timer.delta = c.delta;
+        RenderIntro(*intro);
+        EXPECT_EQ(ScreenCopy(), expected) << "delta " << c.delta;
+    }
+}
+
+TEST_F(PartsFirstTest, IntroBeatClockOfOneOrMoreFillsBlackInsteadOfFading) {
+    auto intro = std::make_unique<IntroState>();
+    SyncIntro(*intro, 1);
+    Timer.delta = 1.0f;  // the beat clock lands on exactly 1.0
+    Pattern();
+    RenderIntro(*intro);
+    // A fade with factor 0 would leave the top byte at 254.
+    for (int i = 0; i < Screen.width * Screen.height; i++) ASSERT_EQ(Screen.pixels[i], kBlack);
+    // A second trigger restarts the fade from full brightness.
+    SyncIntro(*intro, 1);
+    Timer.delta = 0.01f;
+    std::vector<uint32_t> expected = Pattern();
+    Image e = Wrap(expected);
+    FadeToColor(e, 252, kBlack);
+    RenderIntro(*intro);
+    EXPECT_EQ(ScreenCopy(), expected);
+}
+
+TEST_F(PartsFirstTest, Part9StartsItsOwnAnimationFromSceneTimeZero) {
+    REQUIRE_CONTENT();
+    auto first = std::make_unique<IntroState>(), last = std::make_unique<IntroState>();
+    InitIntro(*first);
+    InitIntro(*last);
+    ASSERT_GT(first->scene.objectCount, 0);
+    Timer.delta = 1.0f / 60.0f;
+    RenderIntro(*first);
+    SceneObject* a = first->scene.objects;
+    float firstFrameRotation[3] = {a->rotation[0], a->rotation[1], a->rotation[2]};
+    SyncIntro(*first, 1);
+    for (int frame = 0; frame < 90; frame++) RenderIntro(*first);
+    // The other instance begins where the first one began.
+    RenderIntro(*last);
+    EXPECT_FLOAT_EQ(last->scene.time, 30.0f / 60.0f);
+    for (int k = 0; k < 3; k++) EXPECT_FLOAT_EQ(last->scene.objects->rotation[k], firstFrameRotation[k]);
+    EXPECT_EQ(last->beat.load(), 1.0f + 1.0f / 60.0f);
+    for (int i = 0; i < Screen.width * Screen.height; i++) ASSERT_EQ(Screen.pixels[i], kBlack);
+    EXPECT_NE(&IntroPart1, &IntroPart9);
+}
+
+// ---- part 2 ----------------------------------------------------------------------------
+
+namespace {
+
+struct TunnelsFixture {
+    std::unique_ptr<TunnelsState> state = std::make_unique<TunnelsState>();
+    Image texture;
+    TunnelsFixture() {
+        state->grid = AllocTunnelGrid();
+        texture = AllocImage(256, 256);
+        for (int i = 0; i < 256 * 256; i++) texture.pixels[i] = 0xFF000000u | (uint32_t)(i * 40503u);
+        state->texture = texture;
+        state->offscreen = AllocImage(ScreenWidth, ScreenHeight);
+    }
+    ~TunnelsFixture() {
+        FreeImage(texture);
+        FreeImage(state->offscreen);
+        free(state->grid.samples);
+        free(state->grid.edgeDepth);
+        free(state->grid.edgeAngle);
+    }
+    // One tunnel alone at angle q, as the part draws it.
+    std::vector<uint32_t> Tunnel(float q) {
+        std::vector<uint32_t> px((size_t)ScreenWidth * ScreenHeight, 0);
+        Image img;
+        img.width = ScreenWidth;
+        img.height = ScreenHeight;
+        img.pixels = px.data();
+        TunnelGrid grid = AllocTunnelGrid();
+        DrawTunnel(img, texture, grid, TunnelViewAt(q));
+        free(grid.samples);
+        free(grid.edgeDepth);
+        free(grid.edgeAngle);
+        return px;
+    }
+};
+
+}  // namespace
+
+TEST_F(PartsFirstTest, TunnelsShowTheSecondTunnelAloneBeforeAnyTrigger) {
+    TunnelsFixture t;
+    Timer.delta = 0.01f;
+    float clock = 0.0f;
+    for (int frame = 0; frame < 3; frame++) {
+        SyncTunnels(*t.state, 2);  // ignored
+        RenderTunnels(*t.state);
+        clock += 0.01f;
+        float q = TunnelAngle(clock);
+        EXPECT_EQ(ScreenCopy(), t.Tunnel(-q)) << frame;
+        EXPECT_NE(ScreenCopy(), t.Tunnel(q));
+    }
+    EXPECT_EQ(t.state->clock, clock);
+}
+
+TEST_F(PartsFirstTest, TunnelsCrossfadeFromTheFirstTunnelAfterATrigger) {
+    TunnelsFixture t;
+    Timer.delta = 0.02f;
+    for (int frame = 0; frame < 4; frame++) RenderTunnels(*t.state);
+    SyncTunnels(*t.state, 1);
+    Timer.delta = 0.01f;
+    RenderTunnels(*t.state);
+    float q = TunnelAngle(t.state->clock);
+    std::vector<uint32_t> expected = t.Tunnel(-q), first = t.Tunnel(q);
+    Image e = Wrap(expected), f = Wrap(first);
+    CrossfadeImage(e, f, 252);  // trunc((1 - 0.01) * 255), not 255
+    EXPECT_EQ(ScreenCopy(), expected);
+    // Half a second later the factor is trunc((1 - 0.51) * 255) = 124.
+    Timer.delta = 0.5f;
+    RenderTunnels(*t.state);
+    q = TunnelAngle(t.state->clock);
+    expected = t.Tunnel(-q);
+    first = t.Tunnel(q);
+    e = Wrap(expected);
+    f = Wrap(first);
+    CrossfadeImage(e, f, 124);
+    EXPECT_EQ(ScreenCopy(), expected);
+}
+
+// ---- part 3 ---------------------------------------------------------------------------------
+
+namespace {
+
+// A scene with one object whose motion holds its z rotation at 10 degrees,
+// so Update sets the rotation again on every frame.
+void OneRotatingObject(Scene& scene) {
+    Mesh* mesh = scene.AddMesh();
+    SceneObject* object = scene.AddObject(mesh);
+    Motion* motion = new Motion;
+    for (int time : {0, 100000}) {
+        MotionKey* key = motion->AddRotationKey();
+        key->time = time;
+        key->value[2] = 10.0f;
+        key->curve = CURVE_LINEAR;
+    }
+    object->SetMotion(motion);
+}
+
+}  // namespace
+
+TEST_F(PartsFirstTest, FaceSpinsAboutEightyDegreesPerTrigger) {
+    auto face = std::make_unique<FaceState>();
+    OneRotatingObject(face->scene);
+    Timer.delta = 1.0f / 64.0f;  // exact in binary: 25 frames fall below 0.4 s
+    for (int frame = 0; frame < 10; frame++) RenderFace(*face);
+    EXPECT_EQ(face->spin, 0.0f);
+    EXPECT_FLOAT_EQ(face->scene.objects->rotation[2], 10.0f);
+    SyncFace(*face, 1);
+    for (int frame = 0; frame < 40; frame++) RenderFace(*face);
+    EXPECT_FLOAT_EQ(face->spin, 25 * 200.0f / 64.0f);  // 78.125 degrees
+    EXPECT_FLOAT_EQ(face->scene.objects->rotation[2], 10.0f + 78.125f);
+    SyncFace(*face, 3);  // ignored
+    for (int frame = 0; frame < 10; frame++) RenderFace(*face);
+    EXPECT_FLOAT_EQ(face->spin, 78.125f);
+}
+
+TEST_F(PartsFirstTest, FaceSecondTriggerWithinTheWindowRestartsIt) {
+    auto face = std::make_unique<FaceState>();
+    OneRotatingObject(face->scene);
+    Timer.delta = 1.0f / 64.0f;
+    SyncFace(*face, 1);
+    for (int frame = 0; frame < 10; frame++) RenderFace(*face);
+    SyncFace(*face, 1);
+    for (int frame = 0; frame < 60; frame++) RenderFace(*face);
+    EXPECT_FLOAT_EQ(face->spin, (10 + 25) * 200.0f / 64.0f);
+}
+
+// ---- render state ---------------------------------------------------------------------------
+
+TEST_F(PartsFirstTest, EachPartLeavesItsRenderState) {
+    Timer.delta = 0.01f;
+    auto intro = std::make_unique<IntroState>();
+    Enable(R3D_ENVMAP_LAYER1);
+    RenderIntro(*intro);
+    EXPECT_EQ(Renderer.envMapLayer1, 0);
+    EXPECT_EQ(Renderer.blendMode, R3D_COPY);
+    EXPECT_EQ(Renderer.layerCombine, R3D_MODULATE_ADD);
+    EXPECT_EQ(Renderer.target.pixels, Screen.pixels);
+
+    TunnelsFixture t;
+    SetRenderParam(R3D_BLEND_MODE, R3D_ALPHA);
+    RenderTunnels(*t.state);
+    EXPECT_EQ(Renderer.blendMode, R3D_COPY);
+    EXPECT_EQ(Renderer.layerCombine, R3D_MODULATE_ADD);  // not set by part 2
+    EXPECT_EQ(Renderer.envMapLayer1, 0);
+
+    auto face = std::make_unique<FaceState>();
+    RenderFace(*face);
+    EXPECT_EQ(Renderer.blendMode, R3D_MODULATE_ADD);
+    EXPECT_EQ(Renderer.layerCombine, R3D_MODULATE_ADD);
+    EXPECT_EQ(Renderer.envMapLayer1, 0);
+
+    auto description = std::make_unique<DescriptionState>();
+    RenderDescription(*description);
+    EXPECT_EQ(Renderer.blendMode, R3D_COPY);
+    EXPECT_EQ(Renderer.layerCombine, R3D_SELF_WEIGHTED);
+    EXPECT_EQ(Renderer.envMapLayer1, 0);
+}
+
+// ---- resolution variants ------------------------------------------------------------------------
+
+TEST_F(PartsFirstTest, LayersLoadTheSmallFileAt320AndScaleTheFullOneElsewhere) {
+    REQUIRE_CONTENT();
+    // Different pictures under the two names show which file was taken.
+    UseScreen(320, 240);
+    Image small = LoadLayer("tal_desc.png", "face_320.png");
+    Image face320 = DecodePNG(Pack.Load("face_320.png"));
+    ASSERT_EQ(small.width, 320);
+    ASSERT_EQ(small.height, 240);
+    EXPECT_EQ(std::vector<uint32_t>(small.pixels, small.pixels + 320 * 240),
+              std::vector<uint32_t>(face320.pixels, face320.pixels + 320 * 240));
+
+    UseScreen(640, 480);
+    Image full = LoadLayer("face.png", "tal_desc_320.png");
+    Image face = DecodePNG(Pack.Load("face.png"));
+    ASSERT_EQ(full.width, 640);
+    ASSERT_EQ(full.height, 480);
+    EXPECT_EQ(std::vector<uint32_t>(full.pixels, full.pixels + 640 * 480),
+              std::vector<uint32_t>(face.pixels, face.pixels + 640 * 480));
+
+    UseScreen(1280, 1024);
+    Image large = LoadLayer("face.png", "face_320.png");
+    EXPECT_EQ(large.width, 1280);
+    EXPECT_EQ(large.height, 1024);
+    EXPECT_EQ(large.pixels[(size_t)1023 * 1280 + 1279], face.pixels[479 * 640 + 639]);
+    Image missing = LoadLayer("no_such.png", "no_such_320.png");
+    EXPECT_TRUE(IsEmpty(missing));
+    for (Image* img : {&small, &face320, &full, &face, &large}) FreeImage(*img);
+}
+
+// ---- with the real content ---------------------------------------------------------------------
+
+TEST_F(PartsFirstTest, DescriptionIgnoresSyncEvents) {
+    REQUIRE_CONTENT();
+    UseScreen(160, 120);
+    Part4Init();
+    auto reference = std::make_unique<DescriptionState>();
+    InitDescription(*reference);
+    Timer.delta = 0.05f;
+    for (int frame = 0; frame < 12; frame++) {
+        for (int value : {0, 1, 2, 3, -1}) Part4Sync(value);
+        Part4Render();
+        std::vector<uint32_t> withSyncs = ScreenCopy();
+        RenderDescription(*reference);
+        ASSERT_EQ(withSyncs, ScreenCopy()) << frame;
+    }
+}
+
+TEST_F(PartsFirstTest, PartsShowMovingPicturesWithTheirContent) {
+    REQUIRE_CONTENT();
+    UseScreen(160, 120);
+    auto intro = std::make_unique<IntroState>();
+    auto tunnels = std::make_unique<TunnelsState>();
+    auto face = std::make_unique<FaceState>();
+    auto description = std::make_unique<DescriptionState>();
+    InitIntro(*intro);
+    InitTunnels(*tunnels);
+    InitFace(*face);
+    InitDescription(*description);
+    struct PartRun {
+        const char* name;
+        std::function<void()> render, trigger;
+    } parts[] = {
+        {"intro", [&] { RenderIntro(*intro); }, [&] { SyncIntro(*intro, 1); }},
+        {"tunnels", [&] { RenderTunnels(*tunnels); }, [&] { SyncTunnels(*tunnels, 1); }},
+        {"face", [&] { RenderFace(*face); }, [&] { SyncFace(*face, 1); }},
+        {"description", [&] { RenderDescription(*description); }, [] {}},
+    };
+    Timer.delta = 1.0f / 30.0f;
+    for (const PartRun& p : parts) {
+        std::vector<std::vector<uint32_t>> moments;
+        for (int moment = 0; moment < 3; moment++) {
+            for (int frame = 0; frame < 40; frame++) {
+                ClearScreen();
+                if (frame == 36) p.trigger();  // a flash shortly before the look
+                p.render();
+            }
+            EXPECT_GE(DistinctColours(Screen), 24) << p.name << " moment " << moment;
+            moments.push_back(ScreenCopy());
+        }
+        EXPECT_NE(moments[0], moments[1]) << p.name;
+        EXPECT_NE(moments[1], moments[2]) << p.name;
+    }
+    FreeImage(tunnels->offscreen);
+}
