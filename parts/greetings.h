@@ -1,0 +1,25 @@
+// Part 5: the greetings scroll over the city, smeared away from the left
+// edge; the smear is strongest on each trigger (value 2) and relaxes within a
+// second. State is a plain record so that tests can set and read the clocks.
+#pragma once
+#include "media/image.h"
+#include "parts/part_common.h"
+
+struct GreetingsState {
+    Image greetings;  // opaque, scrolls in from the right
+    Image city;       // the Screen's size, added over everything
+    float partClock = 0.0f;
+    BeatClock beatClock{kBeatClockStart};
+};
+extern GreetingsState Greetings;
+
+constexpr int kGreetingsTrigger = 2;
+constexpr int kSmearStep = 6000;  // about 0.092 of the distance to column 0
+constexpr int kSmearRestWeight = 182;
+
+// Left edge of the greetings image: it enters at the right edge and crosses
+// one screen width every 7.2 s.
+int GreetingsX(int screenWidth, float partClock);
+// The pixel's own share in the smear: 32 right after a trigger rising to
+// 182 over a second, 182 at rest.
+int GreetingsSmearWeight(float beatClock);

@@ -1,0 +1,185 @@
+// The zoom blurs. A row is walked one pixel at a time where a pixel's nearer
+// pixel lies one to three places back in the same row (it must already hold
+// its mixed value); everywhere else four pixels are mixed at once with SSE2,
+// which gives the same bytes because none of the four reads another of the
+// four after it was mixed.
+#include "parts/zoom_blur.h"
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "driver/demo.h"
+
+namespace {
+
+// The four bytes of a pixel as 16-bit lanes of one 64-bit word: products of
+// two bytes (at most 255 * 255) never carry into the next lane.
+inline uint64_t SpreadBytes(uint32_t p) {
+    uint64_t x = p;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    return (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+}
+
+inline uint32_t PackBytes(uint64_t x) {
+    x &= 0x00FF00FF00FF00FFull;
+    x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+    return (uint32_t)(x | (x >> 16));
+}
+
+inline uint32_t MixPixel(uint32_t p, uint32_t q, uint32_t w) {
+    return PackBytes((SpreadBytes(p) * w + SpreadBytes(q) * (255 - w)) >> 8);
+}
+
+inline __m128i Mix4(__m128i p, __m128i q, __m128i w, __m128i iw) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), w),
+                               _mm_mullo_epi16(_mm_unpacklo_epi8(q, zero), iw));
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), w),
+                               _mm_mullo_epi16(_mm_unpackhi_epi8(q, zero), iw));
+    return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
+}
+
+// Whole-pixel offset of a 16.16 accumulator: a floor division by 65536.
+inline int WholeOffset(int64_t acc) { return (int)(acc >> 16); }
+
+// The columns of one half row in walking order, with the column each one
+// reads (indexed by column, so that four neighbours in memory can be
+// gathered in one go whichever way the half is walked).
+struct Segment {
+    int first = 0;        // column walked first
+    int dir = 1;          // +1 rightwards, -1 leftwards
+    int count = 0;        // columns in the half
+    int scalarCount = 0;  // leading columns to mix one by one when Q shares the row
+    const int* source = nullptr;
+};
+
+// Tables grow to the widest image seen and are then reused: no allocation
+// per frame.
+std::vector<int> gLeftFromZero, gLeftFromStep, gRight;
+
+// Columns first, first-1, ..., 1 with the accumulator starting at acc0 and
+// falling by step per column.
+Segment LeftSegment(std::vector<int>& table, int width, int first, int64_t acc0, int step) {
+    if ((int)table.size() < width) table.resize(width);
+    Segment s;
+    s.first = first;
+    s.dir = -1;
+    s.count = first;
+    int64_t acc = acc0;
+    for (int i = 0; i < s.count; i++, acc -= step) {
+        int x = first - i;
+        table[x] = x - WholeOffset(acc);
+        int back = table[x] - x;  // how many columns back in walking order
+        if (back >= 1 && back <= 3) s.scalarCount = i + 1;
+    }
+    s.source = table.data();
+    return s;
+}
+
+// Columns first, first+1, ..., width-1, accumulator from acc0 rising by step.
+Segment RightSegment(std::vector<int>& table, int width, int first, int64_t acc0, int step) {
+    if ((int)table.size() < width) table.resize(width);
+    Segment s;
+    s.first = first;
+    s.dir = 1;
+    s.count = width - first > 0 ? width - first : 0;
+    int64_t acc = acc0;
+    for (int i = 0; i < s.count; i++, acc += step) {
+        int x = first + i;
+        table[x] = x - WholeOffset(acc);
+        int back = x - table[x];
+        if (back >= 1 && back <= 3) s.scalarCount = i + 1;
+    }
+    s.source = table.data();
+    return s;
+}
+
+// Mixes one half row. `near` is the row the nearer pixels are read from; it
+// may be `row` itself.
+void MixSegment(uint32_t* row, const uint32_t* near, const Segment& s, uint32_t w) {
+    const int* src = s.source;
+    int i = 0;
+    if (near == row) {
+        for (; i < s.scalarCount && i < s.count; i++) {
+            int x = s.first + s.dir * i;
+            row[x] = MixPixel(row[x], near[src[x]], w);
+        }
+    }
+    const __m128i vw = _mm_set1_epi16((short)w);
+    const __m128i viw = _mm_set1_epi16((short)(255 - w));
+    for (; i + 4 <= s.count; i += 4) {
+        int c = s.dir > 0 ? s.first + i : s.first - i - 3;  // lowest column of the four
+        __m128i p = _mm_loadu_si128((const __m128i*)(row + c));
+        __m128i q = _mm_setr_epi32((int)near[src[c]], (int)near[src[c + 1]],
+                                   (int)near[src[c + 2]], (int)near[src[c + 3]]);
+        _mm_storeu_si128((__m128i*)(row + c), Mix4(p, q, vw, viw));
+    }
+    for (; i < s.count; i++) {
+        int x = s.first + s.dir * i;
+        row[x] = MixPixel(row[x], near[src[x]], w);
+    }
+}
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+bool Usable(const Image& image) { return !IsEmpty(image); }
+
+}  // namespace
+
+void HorizontalZoomBlurImage(Image& image, int cx, int step, int weight) {
+    if (!Usable(image)) return;
+    const int w = image.width, h = image.height;
+    cx = Clamp(cx, 0, w - 1);
+    step = Clamp(step, 0, 65536);
+    uint32_t mix = (uint32_t)weight & 0xFF;
+    Segment left = LeftSegment(gLeftFromZero, w, cx, 0, step);
+    Segment right = RightSegment(gRight, w, cx + 1, step, step);
+    // Rows are independent, so each row's left half and then its right half
+    // give the same result as all left halves before all right halves.
+    for (int y = 0; y < h; y++) {
+        uint32_t* row = image.pixels + (size_t)y * w;
+        MixSegment(row, row, left, mix);
+        MixSegment(row, row, right, mix);
+    }
+}
+
+void RadialZoomBlurImage(Image& image, int cx, int cy, int step, int weight) {
+    if (!Usable(image)) return;
+    const int w = image.width, h = image.height;
+    cx = Clamp(cx, 0, w - 1);
+    cy = Clamp(cy, 0, h - 1);
+    step = Clamp(step, 0, 65536);
+    uint32_t mix = (uint32_t)weight & 0xFF;
+    Segment leftFromZero = LeftSegment(gLeftFromZero, w, cx, 0, step);
+    Segment leftFromStep = LeftSegment(gLeftFromStep, w, cx, step, step);
+    Segment right = RightSegment(gRight, w, cx + 1, step, step);
+    uint32_t* pixels = image.pixels;
+    auto rowAt = [&](int y) { return pixels + (size_t)y * w; };
+
+    // Top-left: rows cy..1, accY from 0 falling by step.
+    int64_t accY = 0;
+    for (int y = cy; y >= 1; y--, accY -= step)
+        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), leftFromZero, mix);
+    // Top-right: rows cy..1, accY from step falling by step.
+    accY = step;
+    for (int y = cy; y >= 1; y--, accY -= step)
+        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), right, mix);
+    // Bottom-right: rows cy+1..h-1, accY from step rising by step.
+    accY = step;
+    for (int y = cy + 1; y < h; y++, accY += step)
+        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), right, mix);
+    // Bottom-left: rows cy+1..h-1, columns cx..1 with accX from step.
+    accY = step;
+    for (int y = cy + 1; y < h; y++, accY += step)
+        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), leftFromStep, mix);
+}
+
+void RadialZoomBlur(int cx, int cy, int step, int weight) {
+    RadialZoomBlurImage(Screen, cx, cy, step, weight);
+}
+
+void HorizontalZoomBlur(int cx, int step, int weight) {
+    HorizontalZoomBlurImage(Screen, cx, step, weight);
+}

@@ -1,0 +1,485 @@
+// Parts 5 to 8 driven frame by frame with chosen Timer deltas on a small
+// Screen, each frame compared with the same steps done by hand with the 2D
+// operations (whose own exactness is tested elsewhere).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "driver/demo.h"
+#include "driver/timer.h"
+#include "media/compose.h"
+#include "media/compose_ref.h"
+#include "parts/greetings.h"
+#include "parts/mirror.h"
+#include "parts/parts.h"
+#include "parts/textscene.h"
+#include "parts/wobble.h"
+#include "parts/wobble_mesh.h"
+#include "parts/zoom_blur.h"
+#include "render3d/renderer.h"
+
+namespace {
+
+constexpr float kDelta = 1.0f / 64.0f;  // exact in binary: clocks land where intended
+
+void FreeAndClear(Image& img) {
+    if (img.pixels) FreeImage(img);
+    img = Image();
+}
+
+// Deletes what a test added to a part's scene.
+void EmptyScene(Scene& scene) {
+    for (SceneObject* o = scene.objects; o;) {
+        SceneObject* n = o->next;
+        delete o;
+        o = n;
+    }
+    for (Mesh* m = scene.meshes; m;) {
+        Mesh* n = m->next;
+        delete m;
+        m = n;
+    }
+    scene.objects = nullptr;
+    scene.meshes = nullptr;
+    scene.objectCount = scene.meshCount = 0;
+    scene.time = 0;
+    scene.camera->SetMotion(nullptr);
+}
+
+class PartsRest : public testing::Test {
+protected:
+    void SetUp() override {
+        savedScreen_ = Screen;
+        savedRows_ = ScreenRows;
+        savedW_ = ScreenWidth;
+        savedH_ = ScreenHeight;
+        savedDelta_ = Timer.delta;
+        ScreenWidth = width_;
+        ScreenHeight = height_;
+        ASSERT_EQ(AllocScreen(), 1);
+        InitRenderer();
+        Enable(R3D_TEXTURE);  // as the driver's start-up leaves it
+        ResetParts();
+    }
+    void TearDown() override {
+        ResetParts();
+        FreeImage(Screen);
+        free(ScreenRows);
+        Screen = savedScreen_;
+        ScreenRows = savedRows_;
+        ScreenWidth = savedW_;
+        ScreenHeight = savedH_;
+        Timer.delta = savedDelta_;
+        InitRenderer();
+    }
+    static void ResetParts() {
+        FreeAndClear(Greetings.greetings);
+        FreeAndClear(Greetings.city);
+        Greetings.partClock = 0.0f;
+        Greetings.beatClock.store(kBeatClockStart);
+        FreeAndClear(Wobble.credits);
+        FreeAndClear(Wobble.tunnel);
+        EmptyScene(Wobble.scene);
+        Wobble.rest.clear();
+        Wobble.partClock = 0.0f;
+        Wobble.beatClock.store(kBeatClockStart);
+        FreeAndClear(TextScene.overlay);
+        EmptyScene(TextScene.scene);
+        TextScene.partClock = 0.0f;
+        EmptyScene(Mirror.scene);
+        FreeAndClear(Mirror.mirrorTarget);
+        FreeAndClear(Mirror.envTarget);
+        FreeAndClear(Mirror.envBase);
+        FreeAndClear(Mirror.envFlash);
+        FreeAndClear(Mirror.overlay);
+        Mirror.beatClock.store(kBeatClockStart);
+        Mirror.partClock = 0.0f;
+        Mirror.spin = 0.0f;
+    }
+    static void FillRandom(Image& img, uint32_t seed) {
+        std::mt19937 rng(seed);
+        for (int i = 0; i < img.width * img.height; i++) img.pixels[i] = (uint32_t)rng();
+    }
+    static std::vector<uint32_t> Pixels(const Image& img) {
+        return std::vector<uint32_t>(img.pixels, img.pixels + (size_t)img.width * img.height);
+    }
+    static Image Solid(int w, int h, uint32_t colour, int hasAlpha = 0) {
+        Image img = AllocImage(w, h);
+        FillImage(img, colour);
+        img.hasAlpha = hasAlpha;
+        return img;
+    }
+    // A copy of the Screen to build the expected frame in.
+    static Image CopyOfScreen() {
+        Image img = AllocImage(Screen.width, Screen.height);
+        memcpy(img.pixels, Screen.pixels, sizeof(uint32_t) * Screen.width * Screen.height);
+        return img;
+    }
+
+    int width_ = 64, height_ = 48;
+
+private:
+    Image savedScreen_;
+    int* savedRows_ = nullptr;
+    int savedW_ = 0, savedH_ = 0;
+    float savedDelta_ = 0;
+};
+
+// ---- Part 5 ----
+
+TEST_F(PartsRest, GreetingsScrollPositions) {
+    EXPECT_EQ(GreetingsX(64, 0.0f), 64);  // entirely right of the Screen
+    EXPECT_EQ(GreetingsX(640, 0.0f), 640);
+    EXPECT_EQ(GreetingsX(64, 3.6f), 32);  // left edge at W / 2
+    EXPECT_EQ(GreetingsX(640, 3.6f), 320);
+    EXPECT_EQ(GreetingsX(320, 3.6f), 160);
+    EXPECT_EQ(GreetingsX(640, 7.2f), 0);
+
+    // The frame at 3.6 s: the image from column 32, smeared at rest, faded in.
+    Greetings.greetings = Solid(40, 10, 0xFF80C0FF);
+    Greetings.partClock = 3.5f;
+    Timer.delta = 0.1f;
+    ASSERT_EQ(Greetings.partClock + Timer.delta, 3.6f);
+    ClearScreen();
+    Part5Render();
+    Image expect = AllocImage(64, 48);
+    FillImage(expect, 0);
+    DrawImage(expect, Greetings.greetings, 32, 0);
+    HorizontalZoomBlurImage(expect, 0, 6000, 182);
+    RefFadeRun(expect.pixels, 64 * 48, (int)(64.0f * 3.6f), 0xFF000000u);
+    EXPECT_EQ(Pixels(Screen), Pixels(expect));
+    EXPECT_EQ(Screen.pixels[31] & 0xFFFFFF, 0u);  // left of the image: black
+    EXPECT_NE(Screen.pixels[32] & 0xFFFFFF, 0u);
+    FreeImage(expect);
+}
+
+TEST_F(PartsRest, GreetingsAtZeroSecondsShowNothingOfTheImage) {
+    Greetings.greetings = Solid(40, 10, 0xFFFFFFFF);
+    Greetings.partClock = -kDelta;  // part clock exactly 0 after the frame's delta
+    Timer.delta = kDelta;
+    ClearScreen();
+    Part5Render();
+    // Only the fade of the black Screen towards opaque black is left.
+    for (int i = 0; i < 64 * 48; i++) ASSERT_EQ(Screen.pixels[i], RefFadePixel(0, 0, 0xFF000000u)) << i;
+}
+
+TEST_F(PartsRest, GreetingsFadeInEndsAtFourSeconds) {
+    struct Case {
+        float before;  // part clock before the frame's delta
+        int fade;      // expected factor, -1 for none
+    } cases[] = {{3.99f - kDelta, 255}, {4.0f - kDelta, -1}, {5.0f, -1}, {2.0f - kDelta, 128}};
+    for (const Case& c : cases) {
+        Greetings.partClock = c.before;
+        Timer.delta = kDelta;
+        FillRandom(Screen, 3);
+        Image expect = CopyOfScreen();
+        Part5Render();
+        HorizontalZoomBlurImage(expect, 0, 6000, 182);
+        if (c.fade >= 0) RefFadeRun(expect.pixels, 64 * 48, c.fade, 0xFF000000u);
+        EXPECT_EQ(Pixels(Screen), Pixels(expect)) << "clock " << c.before + kDelta;
+        FreeImage(expect);
+    }
+}
+
+TEST_F(PartsRest, GreetingsSmearWeightFollowsTheBeat) {
+    EXPECT_EQ(GreetingsSmearWeight(1.0f), 182);
+    EXPECT_EQ(GreetingsSmearWeight(25.0f), 182);
+    EXPECT_EQ(GreetingsSmearWeight(0.0f), 32);
+    EXPECT_EQ(GreetingsSmearWeight(0.5f), 107);
+    EXPECT_EQ(GreetingsSmearWeight(0.999f), 181);
+
+    // Drive the part: at rest, then value 1 (ignored), then value 2.
+    Greetings.partClock = 10.0f;  // past the fade-in
+    Timer.delta = kDelta;
+    const int value[] = {0, 1, 2};
+    const int weight[] = {182, 182, 34};  // 32 + 150 / 64 = 34.3 right after the trigger
+    for (int i = 0; i < 3; i++) {
+        if (value[i]) Part5Sync(value[i]);
+        FillRandom(Screen, 10 + i);
+        Image expect = CopyOfScreen();
+        Part5Render();
+        HorizontalZoomBlurImage(expect, 0, 6000, weight[i]);
+        EXPECT_EQ(Pixels(Screen), Pixels(expect)) << "after value " << value[i];
+        FreeImage(expect);
+    }
+    EXPECT_EQ(Greetings.beatClock.load(), kDelta);
+}
+
+// ---- Part 6 ----
+
+double Lobes(double x, double y, double z, double a) {
+    return (1 - std::cos(5 * std::atan2(x, y) + a)) + (1 - std::cos(5 * std::atan2(x, z) + a)) +
+           (1 - std::cos(5 * std::atan2(y, z) + a));
+}
+
+Mesh* AddTestMesh(Scene& scene, const std::vector<std::array<float, 3>>& points) {
+    Mesh* m = scene.AddMesh();
+    m->frameCount = 1;
+    m->vertexCount = (int)points.size();
+    m->frames = new MeshVertex*[1];
+    m->frames[0] = new MeshVertex[points.size()]();
+    for (size_t i = 0; i < points.size(); i++) {
+        for (int k = 0; k < 3; k++) m->frames[0][i].position[k] = points[i][k];
+        m->frames[0][i].normal[1] = 1.0f;
+        m->frames[0][i].s = 0.5f;
+    }
+    return m;
+}
+
+TEST_F(PartsRest, WobbleMeshMovesVerticesAlongTheirDirection) {
+    Scene scene;
+    Mesh* m = AddTestMesh(scene, {{1, 2, 3}, {0, 0, 2}, {-1.5f, 0.5f, -2}});
+    std::vector<MeshVertex> rest = CopyRestFrame(*m);
+    WobbleMesh(rest, *m, 0.7, 0.7, 0.7, 0.15);
+    for (int i = 0; i < 3; i++) {
+        double x = rest[i].position[0], y = rest[i].position[1], z = rest[i].position[2];
+        double k = 1 + 0.15 * Lobes(x, y, z, 0.7);
+        EXPECT_EQ(m->frames[0][i].position[0], (float)(x * k)) << i;
+        EXPECT_EQ(m->frames[0][i].position[1], (float)(y * k)) << i;
+        EXPECT_EQ(m->frames[0][i].position[2], (float)(z * k)) << i;
+        EXPECT_EQ(m->frames[0][i].normal[1], 1.0f);
+        EXPECT_EQ(m->frames[0][i].s, 0.5f);
+    }
+    // x = y = 0 takes atan2(0, 0) = 0: s = (1 - cos a) + 2 (1 - cos(5 atan2(0, 2) + a)).
+    EXPECT_FLOAT_EQ(m->frames[0][1].position[2], (float)(2 * (1 + 0.15 * 3 * (1 - std::cos(0.7)))));
+    // A rest copy shorter than the mesh leaves the extra vertices alone.
+    rest.resize(1);
+    float before = m->frames[0][2].position[0];
+    WobbleMesh(rest, *m, 0, 0, 0, 0.5);
+    EXPECT_EQ(m->frames[0][2].position[0], before);
+}
+
+TEST_F(PartsRest, WobbleTriggerWhileDeformedRestartsFromTheRestCopy) {
+    Mesh* m = AddTestMesh(Wobble.scene, {{1, 2, 3}, {0, 0, 2}, {-2, 1, 0.5f}, {3, -1, -1}});
+    Wobble.rest = CopyRestFrame(*m);
+    const std::vector<MeshVertex> rest = Wobble.rest;
+    Timer.delta = 0.125f;
+
+    // At rest: no wobble, no blur.
+    FillRandom(Screen, 5);
+    std::vector<uint32_t> before = Pixels(Screen);
+    Part6Render();
+    EXPECT_EQ(Pixels(Screen), before);
+    EXPECT_EQ(m->frames[0][0].position[0], 1.0f);
+
+    Part6Sync(1);
+    Part6Render();
+    Part6Render();  // deformed twice over, from different phases
+    Part6Sync(1);
+    Part6Render();
+    double phase = 2.0 * (double)Wobble.partClock, d = 0.2 * (1.0 - 0.125);
+    for (int i = 0; i < 4; i++) {
+        double x = rest[i].position[0], y = rest[i].position[1], z = rest[i].position[2];
+        double k = 1 + d * Lobes(x, y, z, phase);
+        EXPECT_EQ(m->frames[0][i].position[0], (float)(x * k)) << i;
+        EXPECT_EQ(m->frames[0][i].position[1], (float)(y * k)) << i;
+        EXPECT_EQ(m->frames[0][i].position[2], (float)(z * k)) << i;
+    }
+    Part6Sync(7);  // other values change nothing
+    EXPECT_EQ(Wobble.beatClock.load(), 0.125f);
+}
+
+TEST_F(PartsRest, WobbleBlursWhileTheBeatIsBelowOne) {
+    Timer.delta = kDelta;
+    Part6Sync(1);
+    FillRandom(Screen, 8);
+    Image expect = CopyOfScreen();
+    Part6Render();
+    RadialZoomBlurImage(expect, 32, 24, 6000, (int)(32.0f + 223.0f * kDelta));
+    EXPECT_EQ(Pixels(Screen), Pixels(expect));
+    FreeImage(expect);
+    EXPECT_EQ(Renderer.envMapLayer1, 0);  // switched off again after the scene
+}
+
+TEST_F(PartsRest, CreditsStopBeingDrawnPastTheTop) {
+    const int h = 48, ch = 16;
+    // Drawn while ch > h * t / 7 - h, that is t < 7 * (h + ch) / h = 9.333 s.
+    EXPECT_TRUE(CreditsVisible(ch, h, 9.3f));
+    EXPECT_FALSE(CreditsVisible(ch, h, 9.34f));
+    EXPECT_FALSE(CreditsVisible(ch, h, 30.0f));
+    EXPECT_EQ(CreditsY(h, 0.0f), 48);
+    EXPECT_EQ(CreditsY(h, 3.5f), 24);
+
+    Wobble.credits = Solid(64, ch, 0xFFFFC040);
+    Wobble.beatClock.store(5.0f);
+    Timer.delta = kDelta;
+    struct Case {
+        float clock;
+        int lastRow;  // last Screen row showing the credits, -1 none
+    } cases[] = {{9.3f, 0}, {9.34f, -1}, {3.5f, 39}, {0.0f, -1}};
+    for (const Case& c : cases) {
+        Wobble.partClock = c.clock - kDelta;
+        ClearScreen();
+        Part6Render();
+        int last = -1;
+        for (int y = 0; y < h; y++)
+            if (Screen.pixels[y * 64 + 10] == 0xFFFFC040u) last = y;
+        EXPECT_EQ(last, c.lastRow) << "clock " << c.clock;
+    }
+}
+
+// ---- Part 7 ----
+
+TEST_F(PartsRest, TextSceneFadesFromTwentySecondsThenClears) {
+    struct Case {
+        float clock;
+        int fade;  // factor, -1 none, 0 cleared
+    } cases[] = {{20.0f, -1}, {19.5f, -1}, {20.0625f, 239}, {20.99f, 2}, {20.9965f, 0}, {25.0f, 0}};
+    Timer.delta = kDelta;
+    for (const Case& c : cases) {
+        TextScene.partClock = c.clock - kDelta;
+        ASSERT_NEAR(TextScene.partClock + kDelta, c.clock, 1e-6);
+        FillRandom(Screen, 4);
+        Image expect = CopyOfScreen();
+        Part7Render();
+        if (c.fade == 0) FillImage(expect, 0);
+        else if (c.fade > 0) RefFadeRun(expect.pixels, 64 * 48, c.fade, 0xFF000000u);
+        EXPECT_EQ(Pixels(Screen), Pixels(expect)) << "clock " << c.clock;
+        FreeImage(expect);
+    }
+    Part7Sync(1);
+    Part7Sync(2);
+    EXPECT_EQ(TextScene.partClock, 25.0f);
+}
+
+// ---- Part 8 ----
+
+// The pipeline keeps a polygon only when a corner lands inside the Screen's
+// size, so the 256x256 mirror pass needs a Screen at least that large.
+class MirrorPart : public PartsRest {
+protected:
+    MirrorPart() { width_ = 320, height_ = 240; }
+};
+
+// A square of two triangles in both windings at the origin, in the plane
+// facing the fixed camera below the scene: visible from there whatever the
+// culling.
+Mesh* AddSquare(Scene& scene, TextureEntry* texture) {
+    Mesh* m = AddTestMesh(scene, {{-8, 0, -8}, {8, 0, -8}, {8, 0, 8}, {-8, 0, 8}});
+    const int16_t tri[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 2, 1}, {0, 3, 2}};
+    m->triangleCount = 4;
+    m->triangles = new MeshTriangle[4]();
+    for (int t = 0; t < 4; t++)
+        for (int k = 0; k < 3; k++) {
+            m->triangles[t].index[k] = tri[t][k];
+            m->triangles[t].u[k] = 0.5f;
+            m->triangles[t].v[k] = 0.5f;
+        }
+    m->surfaceCount = 1;
+    m->surfaceTexture[0] = texture;
+    return m;
+}
+
+struct MirrorSetup {
+    SceneObject* objects[4] = {};
+    explicit MirrorSetup(bool fourth) {
+        Mirror.mirrorTarget = AllocImage(kMirrorSize, kMirrorSize);
+        Mirror.envTarget = AllocImage(kMirrorSize, kMirrorSize);
+        Scene& s = Mirror.scene;
+        s.textures[0].id = AddTextureRef(Mirror.mirrorTarget);
+        s.textures[1].id = AddTextureRef(Mirror.envTarget);
+        const uint32_t white[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+        s.textures[2].id = AddTexture(2, 2, 4, white);
+        s.textureCount = 3;
+        Mesh* empty = s.AddMesh();
+        Mesh* square = AddSquare(s, &s.textures[2]);
+        objects[0] = s.AddObject(empty);
+        objects[1] = s.AddObject(square);
+        objects[2] = s.AddObject(square);
+        if (fourth) objects[3] = s.AddObject(square);
+    }
+};
+
+int LitPixels(const Image& img) {
+    int n = 0;
+    for (int i = 0; i < img.width * img.height; i++) n += (img.pixels[i] & 0xFFFFFF) != 0;
+    return n;
+}
+
+TEST_F(MirrorPart, MirrorPassNeverShowsTheSecondAndThirdObjects) {
+    {
+        MirrorSetup setup(false);
+        Timer.delta = kDelta;
+        Part8Render();
+        EXPECT_EQ(LitPixels(Mirror.mirrorTarget), 0);
+        EXPECT_EQ(setup.objects[1]->hidden, 0);  // shown again for the main pass
+        EXPECT_EQ(setup.objects[2]->hidden, 0);
+    }
+    ResetParts();
+    InitRenderer();
+    Enable(R3D_TEXTURE);
+    {
+        // The same square as a fourth object is seen by the fixed camera.
+        MirrorSetup setup(true);
+        Timer.delta = kDelta;
+        Part8Render();
+        EXPECT_GT(LitPixels(Mirror.mirrorTarget), 1000);
+    }
+}
+
+TEST_F(MirrorPart, MirrorPassLeavesTheKeyframedCameraAlone) {
+    MirrorSetup setup(false);
+    Motion* motion = new Motion();
+    const float keyed[2][3] = {{2.0f, 3.0f, 30.0f}, {4.0f, -1.0f, 5.0f}};
+    for (int channel = 0; channel < 2; channel++)
+        for (int t = 0; t < 2; t++) {
+            MotionKey* k = channel ? motion->AddRotationKey() : motion->AddPositionKey();
+            k->time = t * 300;
+            for (int i = 0; i < 3; i++) k->value[i] = keyed[channel][i];
+        }
+    Mirror.scene.camera->SetMotion(motion);
+    Timer.delta = kDelta;
+    for (int frame = 0; frame < 3; frame++) {
+        Part8Render();
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(Mirror.scene.camera->position[i], keyed[0][i]);
+            EXPECT_EQ(Mirror.scene.camera->rotation[i], keyed[1][i]);
+        }
+    }
+}
+
+TEST_F(MirrorPart, MirrorFlashRunsFromTheFirstFrame) {
+    MirrorSetup setup(false);
+    Mirror.envBase = Solid(kMirrorSize, kMirrorSize, 0xFF204060);
+    Mirror.envFlash = Solid(kMirrorSize, kMirrorSize, 0xFFF0C0A0);
+    Timer.delta = kDelta;
+    Part8Render();  // beat clock 1.0 + delta: factor trunc(0.984375 * 127) = 125
+    EXPECT_EQ(MirrorFlashFactor(1.0f + kDelta), 125);
+    EXPECT_EQ(Mirror.envTarget.pixels[777], RefCrossfadePixel(0xFFF0C0A0, 0xFF204060, 125));
+    EXPECT_EQ(Mirror.spin, 0.0f);  // no spin before a trigger
+
+    Part8Sync(1);
+    Part8Render();  // just under 254
+    EXPECT_EQ(Mirror.envTarget.pixels[0], RefCrossfadePixel(0xFFF0C0A0, 0xFF204060, 252));
+    EXPECT_EQ(Mirror.spin, 100.0f * kDelta);
+    EXPECT_EQ(setup.objects[0]->rotation[2], 2 * Mirror.spin);  // once per pass
+
+    Mirror.beatClock.store(2.5f);
+    Part8Render();
+    EXPECT_EQ(Mirror.envTarget.pixels[0], 0xFF204060u);
+}
+
+TEST_F(MirrorPart, MirrorFlickerUsesTheLowEightBitsOfItsFactor) {
+    EXPECT_EQ(MirrorFlickerFactor(17.3f), 0);
+    EXPECT_EQ(MirrorFlickerFactor(17.8125f), 4372);  // 0.5125 * 8532
+    Timer.delta = kDelta;
+    struct Case {
+        float clock;
+        int fade;
+    } cases[] = {{17.25f, -1}, {17.8125f, 4372 & 0xFF}, {18.5f, 10238 & 0xFF}};
+    for (const Case& c : cases) {
+        Mirror.partClock = c.clock - kDelta;
+        FillRandom(Screen, 6);
+        Image expect = CopyOfScreen();
+        Part8Render();  // no scene, no overlay: only the flicker touches the Screen
+        if (c.fade >= 0) RefFadeRun(expect.pixels, 320 * 240, c.fade, 0xFF000000u);
+        EXPECT_EQ(Pixels(Screen), Pixels(expect)) << "clock " << c.clock;
+        FreeImage(expect);
+    }
+}
+
+}  // namespace
