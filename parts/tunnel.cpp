@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <emmintrin.h>
-
 #include "driver/demo.h"
 
 // Arithmetic right shift of a wrapped 32-bit value (GCC and Clang shift
@@ -122,30 +120,11 @@ void DrawTunnelBlock(Image& target, const Image& texture, int x0, int y0, Tunnel
 static inline void DrawSpan8(uint32_t* out, const uint32_t* texels, uint32_t lu, uint32_t ru,
                              uint32_t lv, uint32_t rv) {
     uint32_t du = ru - lu, dv = rv - lv;
-    // j * d for j = 0..3 by wrapping additions; j = 4..7 adds 4d.
-    __m128i stepU = _mm_setr_epi32(0, (int)du, (int)(2u * du), (int)(3u * du));
-    __m128i stepV = _mm_setr_epi32(0, (int)dv, (int)(2u * dv), (int)(3u * dv));
-    __m128i stepU4 = _mm_add_epi32(stepU, _mm_set1_epi32((int)(4u * du)));
-    __m128i stepV4 = _mm_add_epi32(stepV, _mm_set1_epi32((int)(4u * dv)));
-    __m128i baseU = _mm_set1_epi32((int)lu), baseV = _mm_set1_epi32((int)lv);
-    __m128i u0 = _mm_add_epi32(baseU, _mm_srai_epi32(stepU, 3));
-    __m128i u1 = _mm_add_epi32(baseU, _mm_srai_epi32(stepU4, 3));
-    __m128i v0 = _mm_add_epi32(baseV, _mm_srai_epi32(stepV, 3));
-    __m128i v1 = _mm_add_epi32(baseV, _mm_srai_epi32(stepV4, 3));
-    const __m128i lowByte = _mm_set1_epi32(0xFF), rowByte = _mm_set1_epi32(0xFF00);
-    __m128i i0 = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v0, 8), rowByte),
-                              _mm_and_si128(_mm_srli_epi32(u0, 16), lowByte));
-    __m128i i1 = _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v1, 8), rowByte),
-                              _mm_and_si128(_mm_srli_epi32(u1, 16), lowByte));
-    alignas(16) uint32_t index[8];
-    _mm_store_si128((__m128i*)index, i0);
-    _mm_store_si128((__m128i*)(index + 4), i1);
-    __m128i p0 = _mm_setr_epi32((int)texels[index[0]], (int)texels[index[1]], (int)texels[index[2]],
-                                (int)texels[index[3]]);
-    __m128i p1 = _mm_setr_epi32((int)texels[index[4]], (int)texels[index[5]], (int)texels[index[6]],
-                                (int)texels[index[7]]);
-    _mm_storeu_si128((__m128i*)out, p0);
-    _mm_storeu_si128((__m128i*)(out + 4), p1);
+    uint32_t ju = 0, jv = 0;  // j * du and j * dv, wrapping
+    for (int j = 0; j < 8; j++, ju += du, jv += dv) {
+        uint32_t u = lu + Sar(ju, 3), v = lv + Sar(jv, 3);
+        out[j] = texels[((v >> 8) & 0xFF00u) | ((u >> 16) & 0xFFu)];
+    }
 }
 
 void DrawTunnelGrid(Image& target, const Image& texture, TunnelGrid& grid) {

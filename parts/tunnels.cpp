@@ -32,14 +32,16 @@ void RenderTunnels(TunnelsState& state) {
     SetRenderParam(R3D_BLEND_MODE, R3D_COPY);
     SetRenderTarget(Screen);
 
-    // The first tunnel is kept for the crossfade. It goes straight into the
+    // The first tunnel is only ever seen through the crossfade of this same
+    // frame, so it is drawn only while one runs. It goes straight into the
     // offscreen image: drawing it into the Screen and copying it out gives
     // the same pixels, since the second tunnel then covers the whole Screen.
-    DrawTunnel(state.offscreen, state.texture, state.grid, TunnelViewAt(q));
+    bool crossfade = beat < 1.0f;
+    if (crossfade) DrawTunnel(state.offscreen, state.texture, state.grid, TunnelViewAt(q));
     // The second moves the other way: every angle negated.
     DrawTunnel(Screen, state.texture, state.grid, TunnelViewAt(-q));
     DrawImage(Screen, state.overlay, 0, 0);
-    if (beat < 1.0f) CrossfadeImage(Screen, state.offscreen, FadeFactor((1.0 - beat) * 255.0));
+    if (crossfade) CrossfadeImage(Screen, state.offscreen, FadeFactor((1.0 - beat) * 255.0));
 }
 
 void SyncTunnels(TunnelsState& state, int value) {

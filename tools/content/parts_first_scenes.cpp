@@ -136,10 +136,10 @@ std::vector<uint8_t> MakeShardRing(const char* image, int count, float radius, u
     return mb.Write();
 }
 
-// A (2, 3) torus knot: a smooth tube, shared vertices, 160 x 12 quads.
+// A (2, 3) torus knot: a smooth tube, shared vertices, 120 x 10 quads.
 std::vector<uint8_t> MakeKnot() {
     MeshBuilder mb("knot", "envmap06.png");
-    const int segments = 160, sides = 12;
+    const int segments = 120, sides = 10;
     const float tube = 1.0f;
     auto curve = [](float t) {
         float r = 3.4f + 1.45f * std::cos(3.0f * t);
@@ -250,7 +250,7 @@ void MakeKnotScene(ContentPack& pack) {
     const int frames = 900;
     pack.Add("knot.mot", WriteSMOT(Path(frames, 30, [](float f, SMOTKey& k) {
         float t = f / 30.0f;
-        SetV(k.position, 5.6f + 0.5f * std::sin(t * 0.5f), 0.5f * std::sin(t * 0.8f), 0);
+        SetV(k.position, 6.4f + 0.5f * std::sin(t * 0.5f), 0.5f * std::sin(t * 0.8f), 0);
         SetV(k.rotation, 30.0f * std::sin(t * 0.6f) + 20.0f, 24.0f * std::sin(t * 0.35f), 15.0f * t);
     })));
     pack.Add("knotcam.mot", WriteSMOT(Path(frames, 45, [](float f, SMOTKey& k) {
@@ -277,7 +277,7 @@ void MakeCrystalScene(ContentPack& pack) {
     // Crystals rise slowly through the right-hand side of the page.
     const Drift drifts[] = {
         {"crystal1", "crystal", 7.5f, -2.0f, 0.0f, 0.55f, 0.0f, 40.0f},
-        {"crystal2", "crystal", 10.5f, 3.0f, -6.0f, 0.4f, 2.0f, -30.0f},
+        {"crystal2", "crystal", 12.5f, 7.0f, -8.0f, 0.4f, 2.0f, -30.0f},
         {"shard1", "shard", 5.5f, 5.0f, 3.0f, 0.6f, 1.0f, 55.0f},
         {"shard2", "shard", 11.0f, -5.0f, -3.0f, 0.5f, 3.5f, -45.0f},
         {"shard3", "shard", 8.5f, 0.0f, 5.0f, 0.7f, 5.0f, 70.0f},

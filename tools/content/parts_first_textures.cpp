@@ -203,8 +203,9 @@ void MakeFirstPartsTextures(ContentPack& pack) {
     glass.zenith = {8, 2, 26};
     glass.sky = {30, 16, 80};
     glass.horizon = {60, 170, 210};
-    glass.floorNear = {20, 30, 60};
-    glass.floorFar = {1, 2, 10};
+    // A lifted violet floor: glass over a backdrop never turns to holes.
+    glass.floorNear = {70, 60, 150};
+    glass.floorFar = {26, 18, 64};
     glass.bandWidth = 0.05f;
     glass.bandStrength = 0.8f;
     glass.band = {160, 255, 240};
