@@ -89,8 +89,9 @@ int AddTexture(int width, int height, int bytesPerPixel, const uint32_t* pixels)
     Image img;
     if (width > 0 && height > 0) {
         img = AllocImage(width, height);
-        if (img.pixels && pixels)
-            memcpy(img.pixels, pixels, (size_t)width * height * sizeof(uint32_t));
+        size_t bytes = (size_t)width * height * sizeof(uint32_t);
+        if (img.pixels && pixels) memcpy(img.pixels, pixels, bytes);
+        else if (img.pixels) memset(img.pixels, 0, bytes);
     }
     int index = Renderer.textureCount++;
     Renderer.textures[index] = img;
