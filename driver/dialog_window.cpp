@@ -48,7 +48,6 @@ DialogWindow mainWin, infoWin;
 SDL_GLContext glContext = nullptr;
 GLuint logoTexture = 0, sideTexture = 0;
 bool infoShown = false;
-bool videoStarted = false;
 
 const char* FindFont(const char* name) {
     static char path[512];
@@ -462,7 +461,6 @@ int RunStartupDialog() {
         Fail("video");
         return 0;
     }
-    videoStarted = true;
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     // Window managers keep dialog windows at their own size (a tiling or
@@ -547,10 +545,10 @@ void CloseStartupDialog() {
         *w = DialogWindow();
     }
     infoShown = false;
-    if (videoStarted) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        videoStarted = false;
-    }
+    // The video system itself stays up for the display, which starts it again
+    // (SDL counts the starts): shutting it down and restarting it after our
+    // GL context left the display's OpenGL renderer presenting only black
+    // frames with Mesa on X11.
 }
 
 #else  // built without Dear ImGui: no dialog, the defaults stand

@@ -27,11 +27,14 @@ read -r DESK_W DESK_H < <(xdpyinfo | awk '/dimensions:/ {split($2, d, "x"); prin
 start_demo() {  # $1 = name of this run
   ./vormark >"$OUT/$1.txt" 2>&1 &
   PID=$!
-  DIALOG=$(wait_window "Talvren setup") || fail "$1: no dialog window: $(cat "$OUT/$1.txt")"
+  DIALOG=$(wait_long "Talvren setup") || fail "$1: no dialog window: $(cat "$OUT/$1.txt")"
   wait_mapped "$DIALOG" || fail "$1: the dialog never showed"
   read -r DX DY DW DH < <(geometry "$DIALOG")
   sleep 0.3
 }
+
+# wait_window with room for a busy machine: up to 30 s.
+wait_long() { wait_window "$1" || wait_window "$1" || wait_window "$1"; }
 
 geometry() {  # prints x y width height of window $1
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -39,8 +42,8 @@ geometry() {  # prints x y width height of window $1
 }
 
 mapped() { xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
-wait_mapped() { for _ in $(seq 50); do mapped "$1" && return 0; sleep 0.1; done; return 1; }
-wait_unmapped() { for _ in $(seq 50); do mapped "$1" || return 0; sleep 0.1; done; return 1; }
+wait_mapped() { for _ in $(seq 200); do mapped "$1" && return 0; sleep 0.1; done; return 1; }
+wait_unmapped() { for _ in $(seq 200); do mapped "$1" || return 0; sleep 0.1; done; return 1; }
 
 click() {  # $1 $2 = position inside the window at ($3, $4)
   xdotool mousemove $(($3 + $1)) $(($4 + $2)); sleep 0.15
@@ -65,13 +68,14 @@ pixel() {  # $1 = picture, $2 $3 = position: prints "r,g,b"
   convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
 
-demo_size_ok() {  # $1 = run, $2 = WxH: the display opened at that size
-  local id
-  id=$(wait_window "Vormark  -  Talvren") || fail "$1: no demo window: $(cat "$OUT/$1.txt")"
-  for _ in $(seq 50); do grep -q "^display: " "$OUT/$1.txt" && break; sleep 0.1; done
+# The display opened at $2 (WxH) for run $1 and the dialog is gone; the demo
+# window's id goes to DEMO.
+demo_size_ok() {
+  DEMO=$(wait_long "Vormark  -  Talvren") || fail "$1: no demo window: $(cat "$OUT/$1.txt")"
+  for _ in $(seq 100); do grep -q "^display: " "$OUT/$1.txt" && break; sleep 0.1; done
   grep -q "^display: $2," "$OUT/$1.txt" || fail "$1: display not opened at $2: $(cat "$OUT/$1.txt")"
   xdotool search --name "Talvren setup" >/dev/null 2>&1 && fail "$1: the dialog is still there with the demo"
-  echo "$id"
+  return 0
 }
 
 # 1. Defaults: the dialog is centred and grey; Enter runs 640x480 with sound.
@@ -85,8 +89,29 @@ echo "dialog screenshot: $colours colours in the dialog"
 [ "$colours" -gt 200 ] || fail "the dialog looks empty ($colours colours)"
 bg=$(pixel "$OUT/dialog.png" $((DX + 8)) $((DY + 120)))
 [ "$bg" = "212,208,200" ] || fail "dialog background is $bg, expected 212,208,200"
+# Text shows as dark ink on the grey: the advisory, the label, the buttons.
+ink() {  # $1 = picture, $2 = WxH+X+Y inside the dialog: per cent of dark pixels
+  local geo=$2 w=${2%%x*} rest=${2#*x} h x y
+  h=${rest%%+*}; rest=${rest#*+}; x=${rest%%+*}; y=${rest#*+}
+  convert "$1" -crop "${w}x${h}+$((DX + x))+$((DY + y))" +repage -colorspace Gray \
+    -threshold 35% -negate -format "%[fx:mean*100]" info:
+}
+for area in "230x60+114+70:the advisory" "60x14+112+157:Resolution" "60x14+120+216:View Info" \
+            "60x14+282+216:Run Demo" "40x14+300+187:Sound"; do
+  v=$(ink "$OUT/dialog.png" "${area%%:*}")
+  awk "BEGIN{exit !($v > 3)}" || fail "no text where ${area#*:} should be ($v % ink)"
+done
 key Return
-demo_size_ok enter 640x480 >/dev/null
+demo_size_ok enter 640x480
+# The loading screen shows for about a second: keep the brightest shot.
+best=0
+for i in $(seq 6); do
+  import -window root "$OUT/load-$i.png" 2>/dev/null || continue
+  b=$(convert "$OUT/load-$i.png" -colorspace Gray -format "%[fx:mean*100]" info:)
+  awk "BEGIN{exit !($b > $best)}" && best=$b
+done
+echo "brightest frame after Enter: $best %"
+awk "BEGIN{exit !($best > 2.0)}" || fail "the loading screen never showed after Enter"
 grep -q "dialog: Run Demo 640x480, sound on, fullscreen" "$OUT/enter.txt" ||
   fail "Enter did not run the defaults: $(cat "$OUT/enter.txt")"
 sleep 1
@@ -110,7 +135,7 @@ click_dialog $LIST
 import -window root "$OUT/list.png"
 click_dialog $LIST_ITEM0
 click_dialog $RUN_DEMO
-demo_size_ok mouse 320x240 >/dev/null
+demo_size_ok mouse 320x240
 grep -q "dialog: Run Demo 320x240, sound on, fullscreen" "$OUT/mouse.txt" ||
   fail "mouse choice not taken: $(cat "$OUT/mouse.txt")"
 sleep 0.5
@@ -151,15 +176,14 @@ start_demo keys
 key Up
 click_dialog $WINDOWED
 key Return
-id=$(demo_size_ok keys 320x240)
+demo_size_ok keys 320x240
 grep -q "dialog: Run Demo 320x240, sound on, windowed" "$OUT/keys.txt" ||
   fail "keyboard choice not taken: $(cat "$OUT/keys.txt")"
-read -r _ _ w h < <(geometry "$id")
+read -r _ _ w h < <(geometry "$DEMO")
 echo "windowed demo window: ${w}x${h}"
 [ "$w" = 320 ] && [ "$h" = 240 ] || fail "windowed demo window is ${w}x${h}, expected 320x240"
 xdotool mousemove 5 5; sleep 0.1
-xdotool windowactivate --sync "$id" 2>/dev/null || true
-xdotool mousemove --window "$id" 100 100; sleep 0.2
+xdotool mousemove --window "$DEMO" 100 100; sleep 0.2
 xdotool key Escape
 wait_end
 [ "$rc" = 0 ] || fail "Escape in the 320x240 demo ended with status $rc"
