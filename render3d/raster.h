@@ -9,7 +9,10 @@
 #include "render3d/renderer.h"
 
 // trunc(v * 65536) for -32768 < v < 32768, else 0x7FFF0000 (either sign).
-int32_t ToFixed(float v);
+inline int32_t ToFixed(float v) {
+    if (v > -32768.0f && v < 32768.0f) return (int32_t)(v * 65536.0f);
+    return 0x7FFF0000;
+}
 
 // Walking state of one triangle edge, 16.16. The values pass through a
 // single-precision float on their way to the span routines, so magnitudes of

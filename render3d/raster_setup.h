@@ -3,6 +3,7 @@
 // single-precision float and converted to 16.16 once per edge value.
 // Internal to render3d.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -123,6 +124,25 @@ struct TexelBlock {
 inline TexelBlock BlockOf(const Image& img) {
     int64_t n = (int64_t)img.width * img.height;
     return {img.pixels, (int32_t)(n > INT32_MAX ? INT32_MAX : n - 1)};
+}
+
+// FetchTexel, with the clamp only when the run may leave the block.
+template <bool Clamp>
+inline uint32_t Texel(const TexelBlock& b, int32_t s, int32_t t) {
+    int32_t i = (t >> 16) * 256 + (s >> 16);
+    if (Clamp && (uint32_t)i > (uint32_t)b.last) i = i < 0 ? 0 : b.last;
+    return b.pixels[i];
+}
+
+// Whether every texel address of a run of n pixels from (s, t) stepping by
+// (ds, dt) lies inside the block. s >> 16 and t >> 16 move monotonically
+// along the run, so their ends bound the addresses.
+inline bool RunInside(const TexelBlock& b, int32_t s, int32_t t, int32_t ds, int32_t dt, int n) {
+    int64_t se = (int64_t)s + (int64_t)ds * (n - 1), te = (int64_t)t + (int64_t)dt * (n - 1);
+    if (se != (int32_t)se || te != (int32_t)te) return false;  // the steps wrap
+    int64_t s0 = std::min<int64_t>(s, se) >> 16, s1 = std::max<int64_t>(s, se) >> 16;
+    int64_t t0 = std::min<int64_t>(t, te) >> 16, t1 = std::max<int64_t>(t, te) >> 16;
+    return t0 * 256 + s0 >= 0 && t1 * 256 + s1 <= b.last;
 }
 
 // Walks the rows of a half, clipped to the render target (the pipeline only

@@ -9,65 +9,54 @@ void DrawTriangleTex(Image tex, const PolyVertex* triangle) {
     RasterizeTriangle<false>(triangle, tex, Image{}, span);
 }
 
-void SpanTexCopy(SpanParams p) {
-    TexelBlock tex = BlockOf(p.tex0);
-    if (IsEmpty(p.tex0)) return;
-    const int32_t ds = p.ds0, dt = p.dt0;
-    WalkRows(p, false, [&](uint32_t* dst, int n, int32_t s, int32_t t, int32_t, int32_t) {
-        int i = 0;
-        for (; i + 4 <= n; i += 4) {
-            uint32_t a = FetchTexel(tex.pixels, tex.last, s, t);
-            s = AddFixed(s, ds), t = AddFixed(t, dt);
-            uint32_t b = FetchTexel(tex.pixels, tex.last, s, t);
-            s = AddFixed(s, ds), t = AddFixed(t, dt);
-            uint32_t c = FetchTexel(tex.pixels, tex.last, s, t);
-            s = AddFixed(s, ds), t = AddFixed(t, dt);
-            uint32_t d = FetchTexel(tex.pixels, tex.last, s, t);
-            s = AddFixed(s, ds), t = AddFixed(t, dt);
-            dst[i] = a;
-            dst[i + 1] = b;
-            dst[i + 2] = c;
-            dst[i + 3] = d;
-        }
-        for (; i < n; i++) {
-            dst[i] = FetchTexel(tex.pixels, tex.last, s, t);
+// One row's pixels; B is the blend mode, R3D_COPY for a plain store.
+template <int B, bool Clamp>
+static void Run(uint32_t* dst, int n, int32_t s, int32_t t, int32_t ds, int32_t dt,
+                const TexelBlock& tex) {
+    int i = 0;
+    alignas(16) uint32_t texels[4];
+    for (; i + 4 <= n; i += 4) {
+        for (uint32_t& x : texels) {
+            x = Texel<Clamp>(tex, s, t);
             s = AddFixed(s, ds), t = AddFixed(t, dt);
         }
-    });
+        __m128i c = _mm_load_si128((const __m128i*)texels);
+        if (B != R3D_COPY) c = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i)), c);
+        _mm_storeu_si128((__m128i*)(dst + i), c);
+    }
+    for (; i < n; i++) {
+        uint32_t c = Texel<Clamp>(tex, s, t);
+        dst[i] = B == R3D_COPY ? c : Combine1<B>(dst[i], c);
+        s = AddFixed(s, ds), t = AddFixed(t, dt);
+    }
 }
 
 template <int B>
-static void BlendSpan(SpanParams& p) {
+static void Span(SpanParams& p) {
     TexelBlock tex = BlockOf(p.tex0);
     const int32_t ds = p.ds0, dt = p.dt0;
     WalkRows(p, false, [&](uint32_t* dst, int n, int32_t s, int32_t t, int32_t, int32_t) {
-        int i = 0;
-        alignas(16) uint32_t texels[4];
-        for (; i + 4 <= n; i += 4) {
-            for (uint32_t& x : texels) {
-                x = FetchTexel(tex.pixels, tex.last, s, t);
-                s = AddFixed(s, ds), t = AddFixed(t, dt);
-            }
-            __m128i d = _mm_loadu_si128((const __m128i*)(dst + i));
-            __m128i src = _mm_load_si128((const __m128i*)texels);
-            _mm_storeu_si128((__m128i*)(dst + i), Combine4<B>(d, src));
-        }
-        for (; i < n; i++) {
-            dst[i] = Combine1<B>(dst[i], FetchTexel(tex.pixels, tex.last, s, t));
-            s = AddFixed(s, ds), t = AddFixed(t, dt);
-        }
+        if (RunInside(tex, s, t, ds, dt, n))
+            Run<B, false>(dst, n, s, t, ds, dt, tex);
+        else
+            Run<B, true>(dst, n, s, t, ds, dt, tex);
     });
+}
+
+void SpanTexCopy(SpanParams p) {
+    if (IsEmpty(p.tex0)) return;
+    Span<R3D_COPY>(p);
 }
 
 void SpanTexBlend(SpanParams p) {
     if (IsEmpty(p.tex0)) return;
     // Modes without a formula (R3D_COPY included) leave the target as it is.
     switch (Renderer.blendMode) {
-        case R3D_MODULATE: BlendSpan<R3D_MODULATE>(p); break;
-        case R3D_MODULATE_ADD: BlendSpan<R3D_MODULATE_ADD>(p); break;
-        case R3D_AVERAGE: BlendSpan<R3D_AVERAGE>(p); break;
-        case R3D_SELF_WEIGHTED: BlendSpan<R3D_SELF_WEIGHTED>(p); break;
-        case R3D_ALPHA: BlendSpan<R3D_ALPHA>(p); break;
+        case R3D_MODULATE: Span<R3D_MODULATE>(p); break;
+        case R3D_MODULATE_ADD: Span<R3D_MODULATE_ADD>(p); break;
+        case R3D_AVERAGE: Span<R3D_AVERAGE>(p); break;
+        case R3D_SELF_WEIGHTED: Span<R3D_SELF_WEIGHTED>(p); break;
+        case R3D_ALPHA: Span<R3D_ALPHA>(p); break;
         default: break;
     }
 }

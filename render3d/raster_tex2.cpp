@@ -4,47 +4,49 @@
 #include "render3d/raster.h"
 #include "render3d/raster_setup.h"
 
-int32_t ToFixed(float v) {
-    if (v > -32768.0f && v < 32768.0f) return (int32_t)(v * 65536.0f);
-    return 0x7FFF0000;
-}
-
 void DrawTriangleTex2(Image tex0, Image tex1, const PolyVertex* triangle) {
     if (IsEmpty(tex0) || IsEmpty(tex1)) return;
     void (*span)(SpanParams) = Renderer.blendMode == R3D_COPY ? SpanTex2Copy : SpanTex2Blend;
     RasterizeTriangle<true>(triangle, tex0, tex1, span);
 }
 
-// LC: layer-combine mode; B: blend mode, R3D_COPY for a plain store.
+// One row's pixels. LC: layer-combine mode; B: blend mode, R3D_COPY for a
+// plain store.
+template <int LC, int B, bool Clamp>
+static void Run2(uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32_t t1,
+                 const SpanParams& p, const TexelBlock& tex0, const TexelBlock& tex1) {
+    const int32_t ds0 = p.ds0, dt0 = p.dt0, ds1 = p.ds1, dt1 = p.dt1;
+    alignas(16) uint32_t a[4], b[4];
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        for (int k = 0; k < 4; k++) {
+            a[k] = Texel<Clamp>(tex0, s0, t0);
+            b[k] = Texel<Clamp>(tex1, s1, t1);
+            s0 = AddFixed(s0, ds0), t0 = AddFixed(t0, dt0);
+            s1 = AddFixed(s1, ds1), t1 = AddFixed(t1, dt1);
+        }
+        __m128i c = Combine4<LC>(_mm_load_si128((const __m128i*)a),
+                                 _mm_load_si128((const __m128i*)b));
+        if (B != R3D_COPY) c = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i)), c);
+        _mm_storeu_si128((__m128i*)(dst + i), c);
+    }
+    for (; i < n; i++) {
+        uint32_t c = Combine1<LC>(Texel<Clamp>(tex0, s0, t0), Texel<Clamp>(tex1, s1, t1));
+        dst[i] = B == R3D_COPY ? c : Combine1<B>(dst[i], c);
+        s0 = AddFixed(s0, ds0), t0 = AddFixed(t0, dt0);
+        s1 = AddFixed(s1, ds1), t1 = AddFixed(t1, dt1);
+    }
+}
+
 template <int LC, int B>
 static void Span2(SpanParams& p) {
-    TexelBlock t0b = BlockOf(p.tex0), t1b = BlockOf(p.tex1);
-    const int32_t ds0 = p.ds0, dt0 = p.dt0, ds1 = p.ds1, dt1 = p.dt1;
-    WalkRows(p, true,
-             [&](uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32_t t1) {
-                 alignas(16) uint32_t a[4], b[4];
-                 int i = 0;
-                 for (; i + 4 <= n; i += 4) {
-                     for (int k = 0; k < 4; k++) {
-                         a[k] = FetchTexel(t0b.pixels, t0b.last, s0, t0);
-                         b[k] = FetchTexel(t1b.pixels, t1b.last, s1, t1);
-                         s0 = AddFixed(s0, ds0), t0 = AddFixed(t0, dt0);
-                         s1 = AddFixed(s1, ds1), t1 = AddFixed(t1, dt1);
-                     }
-                     __m128i c = Combine4<LC>(_mm_load_si128((const __m128i*)a),
-                                              _mm_load_si128((const __m128i*)b));
-                     if (B != R3D_COPY)
-                         c = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i)), c);
-                     _mm_storeu_si128((__m128i*)(dst + i), c);
-                 }
-                 for (; i < n; i++) {
-                     uint32_t c = Combine1<LC>(FetchTexel(t0b.pixels, t0b.last, s0, t0),
-                                               FetchTexel(t1b.pixels, t1b.last, s1, t1));
-                     dst[i] = B == R3D_COPY ? c : Combine1<B>(dst[i], c);
-                     s0 = AddFixed(s0, ds0), t0 = AddFixed(t0, dt0);
-                     s1 = AddFixed(s1, ds1), t1 = AddFixed(t1, dt1);
-                 }
-             });
+    TexelBlock tex0 = BlockOf(p.tex0), tex1 = BlockOf(p.tex1);
+    WalkRows(p, true, [&](uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32_t t1) {
+        if (RunInside(tex0, s0, t0, p.ds0, p.dt0, n) && RunInside(tex1, s1, t1, p.ds1, p.dt1, n))
+            Run2<LC, B, false>(dst, n, s0, t0, s1, t1, p, tex0, tex1);
+        else
+            Run2<LC, B, true>(dst, n, s0, t0, s1, t1, p, tex0, tex1);
+    });
 }
 
 // Blend modes without a formula leave the target untouched: no span at all.

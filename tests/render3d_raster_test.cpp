@@ -80,6 +80,32 @@ TEST(Render3DRaster, TexelAddressIsExactInsideAndClampedOutside) {
             << c.s << "," << c.t;
 }
 
+TEST(Render3DRaster, RunInsideBoundsEveryAddressOfARun) {
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int32_t> coord(-2 * 65536, 258 * 65536),
+        step(-3 * 65536, 3 * 65536);
+    TexelBlock block{nullptr, 256 * 100 - 1};
+    int inside = 0, outside = 0;
+    for (int i = 0; i < 20000; i++) {
+        int32_t s = coord(rng), t = coord(rng) / 2, ds = step(rng), dt = step(rng) / 8;
+        int n = 1 + (int)(rng() % 40);
+        bool all = true;
+        int32_t ss = s, tt = t;
+        for (int k = 0; k < n; k++, ss += ds, tt += dt) {
+            int32_t a = (tt >> 16) * 256 + (ss >> 16);
+            if (a < 0 || a > block.last) all = false;
+        }
+        bool claimed = RunInside(block, s, t, ds, dt, n);
+        if (claimed) {
+            ASSERT_TRUE(all) << s << " " << t << " " << ds << " " << dt << " " << n;
+        }
+        (claimed ? inside : outside)++;
+    }
+    EXPECT_GT(inside, 1000);
+    EXPECT_GT(outside, 1000);
+    EXPECT_FALSE(RunInside(block, 0x7FFF0000, 0, 0x7FFF0000, 0, 3));  // the steps wrap
+}
+
 // Screen (x, y) gets texel (x - 10, y - 10): one texel per pixel and row,
 // no horizontal prestep, row length 256.
 TEST(Render3DRaster, TexelsFollowThePixelGrid) {
@@ -336,11 +362,14 @@ TEST(Render3DRaster, SpansMatchThePerPixelWalkInEveryMode) {
     const int W = 97, H = 61;
     R3DScreen screen(W, H);
     std::mt19937 rng(99);
-    Image t0 = AllocImage(256, 256), t1 = AllocImage(256, 256);
-    for (int i = 0; i < 256 * 256; i++) t0.pixels[i] = rng(), t1.pixels[i] = rng();
+    // Layer 1 shorter than the coordinates reach: runs that leave its block
+    // take the clamped path, the others the unclamped one.
+    Image t0 = AllocImage(256, 256), t1 = AllocImage(256, 200);
+    for (int i = 0; i < 256 * 256; i++) t0.pixels[i] = rng();
+    for (int i = 0; i < 256 * 200; i++) t1.pixels[i] = rng();
     std::vector<uint32_t> background(W * H), expect(W * H);
     for (uint32_t& p : background) p = rng();
-    std::uniform_real_distribution<float> px(1.0f, W - 2.0f), py(1.0f, H - 2.0f), tc(0, 255);
+    std::uniform_real_distribution<float> px(1.0f, W - 2.0f), py(1.0f, H - 2.0f), tc(-1.0f, 257.0f);
     const int modes[] = {0, 1, 2, 3, 4, 5, 6};
     int pixels = 0;
     for (int trial = 0; trial < 12; trial++) {
