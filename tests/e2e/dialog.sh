@@ -3,7 +3,8 @@
 # dialog grey; Enter runs the demo at 640x480 with sound and Escape then ends
 # it with status 0; Exit ends with status 0 before any display opens; 320x240
 # chosen with the keyboard or the mouse starts the demo at that size; View
-# Info and OK show and hide the information box, twice, without ending it.
+# Info and OK show and hide the information box, twice, without ending it;
+# without any data the dialog still shows its painted pictures.
 set -uo pipefail
 LIB="$(cd "$(dirname "$0")" && pwd)/lib/xvfb.sh"
 cd "${1:-build}"
@@ -167,6 +168,25 @@ wait_end
 [ "$rc" = 0 ] || fail "Escape in the dialog ended with status $rc"
 grep -q "^display: " "$OUT/info.txt" && fail "a display opened after Escape in the dialog"
 echo "ok: View Info / OK twice; Escape in the dialog is Exit"
+
+# 6. Without any data the dialog still shows its pictures: they are painted
+# by the program. Run from an empty folder; Exit leaves.
+mkdir -p "$OUT/empty"
+( cd "$OUT/empty" && exec "$OLDPWD/vormark" ) >"$OUT/nodata.txt" 2>&1 &
+PID=$!
+DIALOG=$(wait_long "Talvren setup") || fail "no dialog without data: $(cat "$OUT/nodata.txt")"
+wait_mapped "$DIALOG" || fail "the dialog never showed without data"
+read -r DX DY DW DH < <(geometry "$DIALOG")
+sleep 0.5
+import -window root "$OUT/nodata.png"
+side=$(convert "$OUT/nodata.png" -crop "76x200+$((DX + 16))+$((DY + 17))" -unique-colors -format "%w" info:)
+logo=$(convert "$OUT/nodata.png" -crop "226x51+$((DX + 111))+$((DY + 11))" -unique-colors -format "%w" info:)
+echo "without data: side picture $side colours, logo $logo colours"
+[ "$side" -gt 100 ] && [ "$logo" -gt 100 ] || fail "the pictures are missing without data"
+click_dialog $EXIT
+wait_end
+[ "$rc" = 0 ] || fail "Exit without data ended with status $rc"
+echo "ok: the dialog works without data"
 
 # 3. 320x240 with the keyboard, in a window so that its size shows. The
 # window manager makes every ordinary window fill the screen, so this run
