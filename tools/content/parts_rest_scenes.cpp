@@ -200,7 +200,7 @@ void MakeBlobScene(ContentPack& pack) {
         Set3(k.rotation, 24.0f + 8.0f * std::sin(t * 0.4f), -40.0f * t, 10.0f);
     })));
     pack.Add("blobcam.mot", WriteSMOT(Path(frames, 45, [](float t, SMOTKey& k) {
-        Set3(k.position, 0.8f * std::sin(t * 0.35f), 0.6f * std::sin(t * 0.27f), 24.0f - 2.0f * std::sin(t * 0.2f));
+        Set3(k.position, 0.8f * std::sin(t * 0.35f), 0.6f * std::sin(t * 0.27f), 29.0f - 2.0f * std::sin(t * 0.2f));
     })));
     XMLNode root{"demo", {}, {}};
     XMLNode& scene = NewScene(root);
@@ -217,15 +217,32 @@ void MakeBlobScene(ContentPack& pack) {
 void MakeFieldScene(ContentPack& pack) {
     Builder field("field", "tex3.png");
     Lcg rng(0xf1e1d);
-    for (int i = 0; i < 150; i++) {
-        float x = (rng.Unit() - 0.5f) * 70.0f, z = 20.0f - rng.Unit() * 110.0f;
-        float size = 0.5f + 1.6f * rng.Unit() * rng.Unit();
+    for (int i = 0; i < 190; i++) {
+        // Denser near the camera's path (x around 0), thinning out sideways.
+        float side = rng.Unit() - 0.5f;
+        float x = side * std::fabs(side) * 110.0f, z = 22.0f - rng.Unit() * 110.0f;
+        float size = 0.45f + 1.5f * rng.Unit() * rng.Unit();
         // Mesh y points down: the shards grow upwards out of the ice.
         Vec3 axis = Normalised({(rng.Unit() - 0.5f) * 0.9f, -1.0f, (rng.Unit() - 0.5f) * 0.9f});
         float half = size * (1.0f + 2.0f * rng.Unit());
-        AddCrystal(field, {x, 0.5f - half * 0.4f, z}, axis, size, half, size * 1.4f, rng.Unit() * kPi, 0.012f);
+        AddCrystal(field, {x, 0.3f - half * 0.5f, z}, axis, size, half, size * 1.4f, rng.Unit() * kPi, 0.012f);
     }
     pack.Add("field.lwo", field.Write());
+
+    // The frozen ground: small tiles, each wearing the darker half of the
+    // cracked-ice texture, so that the painter's sort keeps the shards on top.
+    Builder ground("ground", "tex3.png");
+    const float tile = 6.0f;
+    for (int tz = 0; tz < 20; tz++)
+        for (int tx = 0; tx < 14; tx++) {
+            float x0 = -42.0f + tx * tile, z0 = 24.0f - tz * tile;
+            float u0 = ((tx * 7 + tz * 3) % 2) * 0.5f;  // vary the picture from tile to tile
+            int a = ground.Point({x0, 0, z0}, u0, 0.55f), b = ground.Point({x0 + tile, 0, z0}, u0 + 0.5f, 0.55f);
+            int c = ground.Point({x0 + tile, 0, z0 - tile}, u0 + 0.5f, 1.0f), d = ground.Point({x0, 0, z0 - tile}, u0, 1.0f);
+            ground.Triangle(a, b, c, {0, -1, 0});
+            ground.Triangle(a, c, d, {0, -1, 0});
+        }
+    pack.Add("ground.lwo", ground.Write());
     const int frames = 30 * 26;
     pack.Add("fieldcam.mot", WriteSMOT(Path(frames, 30, [](float t, SMOTKey& k) {
         Vec3 pos = {-6.0f + 0.5f * t + 2.0f * std::sin(t * 0.21f), 7.5f - 0.08f * t, 26.0f - 2.2f * t};
@@ -238,6 +255,8 @@ void MakeFieldScene(ContentPack& pack) {
     XMLNode root{"demo", {}, {}};
     XMLNode& scene = NewScene(root);
     AddMesh(scene, "field", "field.lwo");
+    AddMesh(scene, "ground", "ground.lwo");
+    scene.Add("object").Set("name", "ground").Set("mesh", "ground");
     scene.Add("object").Set("name", "field").Set("mesh", "field");
     scene.Add("camera").Set("motion", "fieldcam.mot");
     pack.Add("scene06.xml", WriteSceneXML(root));

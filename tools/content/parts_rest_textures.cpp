@@ -111,7 +111,7 @@ Image MakeScreenGlass() {
 
 void MakeRestTextures(ContentPack& pack) {
     // Winter day on chrome: navy zenith, ice-blue sky, white horizon, dark floor.
-    Sky day = {Hex(0x0c2552), Hex(0x7fb8e8), Hex(0xc8f4ff), Hex(0x061020), Hex(0x1a3a62),
+    Sky day = {Hex(0x1a3f7a), Hex(0x8fc8f0), Hex(0xd8f8ff), Hex(0x0c1a30), Hex(0x2a5080),
                Hex(0xffffff), 0.12f, -0.42f, -0.55f, 0.0f, 11};
     // The flash sky: the aurora night.
     Sky aurora = {Hex(0x0a0420), Hex(0x3a2a78), Hex(0xf0c0ff), Hex(0x040210), Hex(0x1a1040),
