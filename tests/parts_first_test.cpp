@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/demo.h"
+#include "driver/msgbox.h"
 #include "driver/timer.h"
 #include "media/compose.h"
 #include "media/datapack.h"
@@ -24,6 +25,7 @@
 #include "parts/parts.h"
 #include "parts/tunnels.h"
 #include "render3d/renderer.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -443,5 +445,45 @@ TEST_F(PartsFirstTest, PartsShowMovingPicturesWithTheirContent) {
         EXPECT_NE(moments[0], moments[1]) << p.name;
         EXPECT_NE(moments[1], moments[2]) << p.name;
     }
+    FreeImage(tunnels->offscreen);
+}
+
+// ---- content that is missing or holds no mesh ------------------------------------------------
+
+TEST_F(PartsFirstTest, PartsWhoseScenesHoldNoMeshDrawWithoutOne) {
+    // Scene descriptions with a camera only: the first-mesh wiring has
+    // nothing to wire, and missing images leave empty layers and textures.
+    ScopedDir dir;
+    const std::string bare = "<demo>\r\n<scene>\r\n<camera>\r\n</camera>\r\n</scene>\r\n</demo>\r\n";
+    for (const char* name : {"intro.xml", "scene02.xml", "scene03.xml"}) WriteFile(dir.path + "/" + name, bare);
+    Pack.zip = nullptr;
+    Pack.isOpen = 0;
+    int savedBoxes = MessageBoxesEnabled;
+    MessageBoxesEnabled = 0;
+    auto intro = std::make_unique<IntroState>();
+    auto tunnels = std::make_unique<TunnelsState>();
+    auto face = std::make_unique<FaceState>();
+    auto description = std::make_unique<DescriptionState>();
+    InitIntro(*intro);
+    InitTunnels(*tunnels);
+    InitFace(*face);
+    InitDescription(*description);
+    MessageBoxesEnabled = savedBoxes;
+    EXPECT_EQ(intro->scene.meshes, nullptr);
+    EXPECT_TRUE(IsEmpty(tunnels->texture));
+    EXPECT_TRUE(IsEmpty(face->face));
+    Timer.delta = 0.01f;
+    SyncIntro(*intro, 1);
+    std::vector<uint32_t> expected = Pattern();
+    Image e = Wrap(expected);
+    FadeToColor(e, 252, kBlack);
+    RenderIntro(*intro);
+    EXPECT_EQ(ScreenCopy(), expected);
+    // Without its texture the tunnel leaves the Screen as it was.
+    std::vector<uint32_t> before = Pattern();
+    RenderTunnels(*tunnels);
+    EXPECT_EQ(ScreenCopy(), before);
+    RenderFace(*face);
+    RenderDescription(*description);
     FreeImage(tunnels->offscreen);
 }

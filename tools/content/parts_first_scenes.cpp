@@ -219,11 +219,12 @@ void MakeIntro(ContentPack& pack) {
     pack.Add("emblem.lwo", MakeEmblem());
     pack.Add("shards.lwo", MakeShardRing("envmap.png", 14, 10.0f, 0x5a1du));
     const int frames = 900;  // 30 s: longer than the part
-    // The emblem turns steadily about its vertical axis and rocks forwards.
+    // The emblem wheels round in the picture plane and rocks about its
+    // other axes, so it always shows its face and its facets catch the light.
     pack.Add("emblem.mot", WriteSMOT(Path(frames, 30, [](float f, SMOTKey& k) {
         float t = f / 30.0f;
         SetV(k.position, 0, 0.3f * std::sin(t * 0.9f), 0);
-        SetV(k.rotation, 25.0f * std::sin(t * 0.7f), 38.0f * t, 12.0f * std::sin(t * 0.45f));
+        SetV(k.rotation, 28.0f * std::sin(t * 0.7f), 38.0f * std::sin(t * 0.5f), 30.0f * t);
     })));
     pack.Add("shards.mot", WriteSMOT(Path(frames, 30, [](float f, SMOTKey& k) {
         float t = f / 30.0f;
