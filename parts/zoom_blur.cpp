@@ -41,29 +41,6 @@ inline __m128i Mix4(__m128i p, __m128i q, __m128i w, __m128i iw) {
     return _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8));
 }
 
-// The nearer pixels of four neighbouring columns. With step at most 65536
-// their columns rise by 0 or 1 from one column to the next, so one
-// unaligned load from the first and a shuffle picks all four; near the row's
-// end (where that load could leave the row) they are fetched one by one.
-inline __m128i GatherNear(const uint32_t* near, const int* src, int c, int rowWidth) {
-    int q0 = src[c], d1 = src[c + 1] - q0, d2 = src[c + 2] - src[c + 1], d3 = src[c + 3] - src[c + 2];
-    if ((unsigned)d1 <= 1 && (unsigned)d2 <= 1 && (unsigned)d3 <= 1 && q0 + 3 < rowWidth) {
-        __m128i v = _mm_loadu_si128((const __m128i*)(near + q0));
-        switch (d1 | d2 << 1 | d3 << 2) {
-            case 0: return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 0, 0, 0));
-            case 1: return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 1, 0));
-            case 2: return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 1, 0, 0));
-            case 3: return _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 2, 1, 0));
-            case 4: return _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 0, 0));
-            case 5: return _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 1, 1, 0));
-            case 6: return _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 1, 0, 0));
-            default: return v;
-        }
-    }
-    return _mm_setr_epi32((int)near[src[c]], (int)near[src[c + 1]], (int)near[src[c + 2]],
-                          (int)near[src[c + 3]]);
-}
-
 // Whole-pixel offset of a 16.16 accumulator: a floor division by 65536.
 inline int WholeOffset(int64_t acc) { return (int)(acc >> 16); }
 
@@ -121,7 +98,7 @@ Segment RightSegment(std::vector<int>& table, int width, int first, int64_t acc0
 
 // Mixes one half row. `near` is the row the nearer pixels are read from; it
 // may be `row` itself.
-void MixSegment(uint32_t* row, const uint32_t* near, const Segment& s, uint32_t w, int rowWidth) {
+void MixSegment(uint32_t* row, const uint32_t* near, const Segment& s, uint32_t w) {
     const int* src = s.source;
     int i = 0;
     if (near == row) {
@@ -135,7 +112,8 @@ void MixSegment(uint32_t* row, const uint32_t* near, const Segment& s, uint32_t 
     for (; i + 4 <= s.count; i += 4) {
         int c = s.dir > 0 ? s.first + i : s.first - i - 3;  // lowest column of the four
         __m128i p = _mm_loadu_si128((const __m128i*)(row + c));
-        __m128i q = GatherNear(near, src, c, rowWidth);
+        __m128i q = _mm_setr_epi32((int)near[src[c]], (int)near[src[c + 1]],
+                                   (int)near[src[c + 2]], (int)near[src[c + 3]]);
         _mm_storeu_si128((__m128i*)(row + c), Mix4(p, q, vw, viw));
     }
     for (; i < s.count; i++) {
@@ -162,8 +140,8 @@ void HorizontalZoomBlurImage(Image& image, int cx, int step, int weight) {
     // give the same result as all left halves before all right halves.
     for (int y = 0; y < h; y++) {
         uint32_t* row = image.pixels + (size_t)y * w;
-        MixSegment(row, row, left, mix, w);
-        MixSegment(row, row, right, mix, w);
+        MixSegment(row, row, left, mix);
+        MixSegment(row, row, right, mix);
     }
 }
 
@@ -183,19 +161,19 @@ void RadialZoomBlurImage(Image& image, int cx, int cy, int step, int weight) {
     // Top-left: rows cy..1, accY from 0 falling by step.
     int64_t accY = 0;
     for (int y = cy; y >= 1; y--, accY -= step)
-        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), leftFromZero, mix, w);
+        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), leftFromZero, mix);
     // Top-right: rows cy..1, accY from step falling by step.
     accY = step;
     for (int y = cy; y >= 1; y--, accY -= step)
-        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), right, mix, w);
+        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), right, mix);
     // Bottom-right: rows cy+1..h-1, accY from step rising by step.
     accY = step;
     for (int y = cy + 1; y < h; y++, accY += step)
-        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), right, mix, w);
+        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), right, mix);
     // Bottom-left: rows cy+1..h-1, columns cx..1 with accX from step.
     accY = step;
     for (int y = cy + 1; y < h; y++, accY += step)
-        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), leftFromStep, mix, w);
+        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), leftFromStep, mix);
 }
 
 void RadialZoomBlur(int cx, int cy, int step, int weight) {
