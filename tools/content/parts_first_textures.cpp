@@ -183,11 +183,11 @@ void MakeFirstPartsTextures(ContentPack& pack) {
 
     // Winter chrome: navy sky, white-cyan horizon, black floor, a hard sun.
     EnvStyle chrome;
-    chrome.zenith = {2, 6, 22};
-    chrome.sky = {24, 64, 130};
-    chrome.horizon = {150, 210, 250};
-    chrome.floorNear = {30, 50, 80};
-    chrome.floorFar = {2, 3, 8};
+    chrome.zenith = {8, 20, 56};
+    chrome.sky = {50, 110, 190};
+    chrome.horizon = {170, 225, 255};
+    chrome.floorNear = {50, 78, 118};
+    chrome.floorFar = {4, 6, 16};
     chrome.bandWidth = 0.06f;
     chrome.bandStrength = 1.0f;
     chrome.band = {230, 250, 255};
