@@ -29,11 +29,13 @@ struct Played {
     std::vector<MusicSync> syncs;
     int64_t frames = 0;
     int peak = 0;
+    double estimate = 0;  // MusicDurationSeconds() once loaded
 };
 
 Played PlayWhole(MemFile file, int64_t maxFrames) {
     Played p;
     if (!InitMusicOffline(file)) return p;
+    p.estimate = MusicDurationSeconds();
     std::vector<int16_t> buf(2 * 4096);
     while (p.frames < maxFrames) {
         int n = RenderMusicSyncs(buf.data(), 4096, p.syncs);
@@ -97,6 +99,7 @@ TEST_F(Soundtrack, TenPartEventsAndALengthOfTwoAndAHalfToFourMinutes) {
     double length = Seconds(played->frames);
     EXPECT_GE(length, 150.0);
     EXPECT_LE(length, 240.0);
+    EXPECT_NEAR(played->estimate, length, 0.05);
     // Nothing before the first part and nothing after the show's end.
     std::vector<double> starts = PartStarts();
     ASSERT_FALSE(starts.empty());
@@ -113,7 +116,9 @@ TEST_F(Soundtrack, PartsAreLongEnoughForTheirPictures) {
     for (int n = 1; n <= 9; n++) {
         double len = t[n] - t[n - 1];
         EXPECT_GE(len, minimum[n]) << "part " << n;
-        if (n != 7 && n != 8) EXPECT_LE(len, 20.0) << "part " << n;
+        if (n != 7 && n != 8) {
+            EXPECT_LE(len, 20.0) << "part " << n;
+        }
     }
 }
 
