@@ -255,10 +255,16 @@ Image MakeCredits(const Size& s, const Fonts& f) {
 Image MakeSpecialText(const Size& s, const Fonts& f) {
     const float k = s.h / 480.0f;
     Canvas canvas(s.w, s.h);
-    // A navy shade rising from the bottom under the text block.
+    // A navy shade rising from the bottom under the text block, and a faint
+    // night sky over the horizon so that the top is not a flat black.
     for (int y = 0; y < s.h; y++) {
-        float a = 0.72f * SmoothStep(0.52f, 0.8f, (float)y / s.h);
-        for (int x = 0; x < s.w; x++) canvas.Over(x, y, Hex(0x020814), a);
+        float v = (float)y / s.h;
+        float a = 0.72f * SmoothStep(0.52f, 0.8f, v);
+        float sky = 0.8f * std::pow(1.0f - SmoothStep(0.0f, 0.42f, v), 1.5f);
+        for (int x = 0; x < s.w; x++) {
+            if (sky > 0.0f) canvas.Over(x, y, Mix(Hex(0x0c2448), Hex(0x16305e), (float)x / s.w), sky);
+            canvas.Over(x, y, Hex(0x020814), a);
+        }
     }
     const int left = Scaled(44, k);
     Mask label = MakeMask(s.w, s.h);

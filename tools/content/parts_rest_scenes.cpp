@@ -60,15 +60,16 @@ struct Builder {
     }
 };
 
-// A UV sphere with shared vertices (smooth normals), seams duplicated.
-void AddSphere(Builder& b, float radius, int rings, int segments) {
+// A UV sphere with shared vertices (smooth normals), seams duplicated. Its
+// texture rows run from vTop at the top pole to vBottom at the bottom.
+void AddSphere(Builder& b, float radius, int rings, int segments, float vTop = 0.0f, float vBottom = 1.0f) {
     int base = (int)b.model.points.size();
     for (int r = 0; r <= rings; r++) {
         float v = (float)r / rings, phi = v * kPi;
         for (int s = 0; s <= segments; s++) {
             float u = (float)s / segments, th = u * 2.0f * kPi;
             Vec3 p = {std::sin(phi) * std::cos(th) * radius, std::cos(phi) * radius, std::sin(phi) * std::sin(th) * radius};
-            b.Point(p, u, v);
+            b.Point(p, u, vTop + (vBottom - vTop) * v);
         }
     }
     auto at = [&](int r, int s) { return base + r * (segments + 1) + s; };
@@ -180,7 +181,9 @@ void AddObject(XMLNode& scene, const char* name, const char* mesh, const char* m
 
 void MakeBlobScene(ContentPack& pack) {
     Builder blob("blob", "envmap02.png");
-    AddSphere(blob, 3.9f, 18, 28);
+    // The blob wears the bright band of the sky picture around the horizon,
+    // so that it reads as polished ice rather than as a dark hole.
+    AddSphere(blob, 3.9f, 18, 28, 0.36f, 0.74f);
     pack.Add("blob.lwo", blob.Write());
     Builder ring("icering", "envmap208.png");
     Lcg rng(0xb10b);
