@@ -85,9 +85,11 @@ void BlendPixel(Image& image, int x, int y, uint32_t colour, int alpha) {
     if (x < 0 || y < 0 || x >= image.width || y >= image.height || alpha <= 0) return;
     if (alpha > 255) alpha = 255;
     uint32_t& d = image.pixels[(size_t)y * image.width + x];
-    int r = ColourR(d) + ((ColourR(colour) - ColourR(d)) * alpha + 127) / 255;
-    int g = ColourG(d) + ((ColourG(colour) - ColourG(d)) * alpha + 127) / 255;
-    int b = ColourB(d) + ((ColourB(colour) - ColourB(d)) * alpha + 127) / 255;
+    // (d * (255 - a) + c * a) / 255, rounded; every term is non-negative.
+    int keep = 255 - alpha;
+    int r = (ColourR(d) * keep + ColourR(colour) * alpha + 127) / 255;
+    int g = (ColourG(d) * keep + ColourG(colour) * alpha + 127) / 255;
+    int b = (ColourB(d) * keep + ColourB(colour) * alpha + 127) / 255;
     d = (d & 0xFF000000u) | (uint32_t)Clamp255(r) << 16 | (uint32_t)Clamp255(g) << 8 | (uint32_t)Clamp255(b);
 }
 
