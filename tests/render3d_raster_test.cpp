@@ -126,6 +126,31 @@ TEST(Render3DRaster, TexelsFollowThePixelGrid) {
     EXPECT_EQ(checked, 64 * 65 / 2);
 }
 
+// Called directly with vertices past the target's edges, the rasterizers
+// write only inside it and keep the texel walk of the cut rows.
+TEST(Render3DRaster, DirectCallsStayInsideTheTarget) {
+    R3DScreen screen(48, 40);
+    std::vector<uint32_t> px(256 * 128);
+    for (size_t i = 0; i < px.size(); i++) px[i] = (uint32_t)i | 0x80000000u;
+    Image tex{256, 128, px.data(), 0};
+    PolyVertex tri[3] = {SV(-10, -6, 0, 0, 0, 0), SV(90, -6, 100, 0, 100, 0),
+                         SV(-10, 94, 0, 100, 0, 100)};
+    for (int layers = 1; layers <= 2; layers++) {
+        FillImage(Screen, 0);
+        if (layers == 1)
+            DrawTriangleTex(tex, tri);
+        else
+            DrawTriangleTex2(tex, tex, tri);  // modulate with itself: just a value
+        for (int y = 0; y < 40; y++)
+            for (int x = 0; x < 48; x++) {
+                uint32_t texel = (uint32_t)((y + 6) * 256 + (x + 10)) | 0x80000000u;
+                uint32_t want = layers == 1 ? texel : CombinePixelRef(R3D_MODULATE, texel, texel);
+                if (x + y >= 84) want = 0;  // on or right of the long edge x + y = 84
+                ASSERT_EQ(PixelAt(Screen, x, y), want) << x << "," << y << " layers " << layers;
+            }
+    }
+}
+
 TEST(Render3DRaster, NarrowOrShortTexturesNeverReadOutside) {
     R3DScreen screen(128, 128);
     Image narrow = AllocImage(16, 16);
