@@ -11,6 +11,9 @@
 
 int TextureEntry::LoadTexture(MemFile file) {
     Image image = DecodePNG(file);
+    // DecodePNG frees the data only when it decodes; the slot consumes the
+    // file either way.
+    if (IsEmpty(image)) FreeMemFile(file);
     snprintf(name, sizeof(name), "%.19s", file.name);
     id = AddTexture(image.width, image.height, 4, image.pixels);
     FreeImage(image);
