@@ -33,6 +33,8 @@ MemFile MusicFile;  // kept: its data outlives playback
 std::atomic<int> Finished{0};
 int Loaded = 0;
 int Sound = 0;
+int Lockstep = 0;     // loaded for RenderMusic: StartMusic starts nothing
+int AudioInited = 0;  // SDL's audio subsystem is initialised by us
 
 // Real-time delivery: the renderer queues each sync with the moment its
 // audio is heard; the delivery thread calls OnSync at that moment.
@@ -227,17 +229,23 @@ int RenderMusic(int16_t* out, int frames) {
     return n;
 }
 
-int InitMusicOffline(MemFile file) { return LoadModule(file); }
+int InitMusicOffline(MemFile file) {
+    int ok = LoadModule(file);
+    Lockstep = 1;
+    return ok;
+}
 
 int InitMusic(MemFile file, int sound) {
     if (file.size <= 0) return 0;
+    int ok = LoadModule(file);
     MusicFile = file;
     Sound = sound;
-    return LoadModule(file);
+    Lockstep = 0;
+    return ok;
 }
 
 void StartMusic() {
-    if (!Loaded || DeliveryThread.joinable()) return;
+    if (!Loaded || Lockstep || DeliveryThread.joinable()) return;
     {
         std::lock_guard<std::mutex> lock(QueueMutex);
         QueueHead = QueueTail = 0;
@@ -245,6 +253,7 @@ void StartMusic() {
     }
     if (Sound) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            AudioInited = 1;
             SDL_AudioSpec want = {}, have = {};
             want.freq = MusicSampleRate;
             want.format = AUDIO_S16SYS;
@@ -275,7 +284,10 @@ void StopMusic() {
     if (Device) {
         SDL_CloseAudioDevice(Device);  // waits for a running callback
         Device = 0;
+    }
+    if (AudioInited) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        AudioInited = 0;
     }
     {
         std::lock_guard<std::mutex> lock(QueueMutex);
