@@ -148,6 +148,24 @@ TEST(MusicRender, SyncsLandOnTheFirstSampleOfTheirTick) {
     }
 }
 
+TEST(MusicRender, ARowHeldByPatternDelayFiresOnce) {
+    // Row 1 is played twice as long (EE1); the sync of row 2 comes a row late.
+    TestPattern p{4, {Fx(0, 0, 0x0E, 0x81), Fx(1, 0, 0x0E, 0x82), Fx(1, 1, 0x0E, 0xE1), Fx(2, 0, 0x0E, 0x83)}};
+    MemFile file = TestMemFile(BuildTestXM(2, {0}, {p}), "delay.xm");
+    ASSERT_EQ(InitMusicOffline(file), 1);
+    int64_t frames = 0;
+    std::vector<MusicSync> syncs = RenderAll(1024, &frames);
+    const Expected want[] = {{0, 1}, {Row, 2}, {3 * Row, 3}};
+    ASSERT_EQ(syncs.size(), 3u);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(syncs[i].frame, want[i].frame) << i;
+        EXPECT_EQ(syncs[i].value, want[i].value) << i;
+    }
+    EXPECT_EQ(frames, 5 * Row);
+    StopMusic();
+    FreeMemFile(file);
+}
+
 TEST(MusicRender, ASpanReportsOnlyTheTicksStartingInsideIt) {
     MemFile file = TestMemFile(FlowFixture(), "flow.xm");
     ASSERT_EQ(InitMusicOffline(file), 1);

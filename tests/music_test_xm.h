@@ -4,6 +4,8 @@
 // square wave, so the module makes sound.
 #pragma once
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -33,8 +35,7 @@ inline std::vector<uint8_t> BuildTestXM(int channels, const std::vector<int>& or
                                         const std::vector<TestPattern>& patterns, int speed = 6,
                                         int bpm = 125) {
     std::vector<uint8_t> v;
-    const char* id = "Extended Module: ";
-    v.insert(v.end(), id, id + 17);
+    for (const char* id = "Extended Module: "; *id; id++) v.push_back((uint8_t)*id);
     v.resize(v.size() + 20, 0);  // name
     v.push_back(0x1A);
     v.resize(v.size() + 20, 0);  // tracker
