@@ -388,3 +388,42 @@ TEST(Compose, EmptyImagesDoNothing) {
     EXPECT_TRUE(IsEmpty(empty));
     ExpectSame(before, img.img.pixels, "untouched");
 }
+
+// Every byte pair at every factor (and every alpha), in every byte lane.
+TEST(CrossfadeImage, ExhaustiveOverEveryBytePairAndFactor) {
+    TestImage src(256, 256, 0u), dst(256, 256, 0u);
+    for (int i = 0; i < 65536; i++) src.img.pixels[i] = (uint32_t)(i & 0xFF) * 0x01010101u;
+    for (int f = 0; f < 255; f++) {
+        for (int i = 0; i < 65536; i++) dst.img.pixels[i] = (uint32_t)(i >> 8) * 0x01010101u;
+        CrossfadeImage(dst.img, src.img, f);
+        for (uint32_t i = 0; i < 65536; i++)
+            ASSERT_EQ(dst.img.pixels[i], RefCrossfadePixel(src.img.pixels[i], (i >> 8) * 0x01010101u, f))
+                << "factor " << f << " pixel " << i;
+    }
+}
+
+TEST(AlphaBlendRows, ExhaustiveOverEveryBytePairAndAlpha) {
+    TestImage src(256, 256, 0u), dst(256, 256, 0u);
+    for (uint32_t a = 0; a < 256; a++) {
+        for (uint32_t i = 0; i < 65536; i++) {
+            src.img.pixels[i] = a << 24 | (i & 0xFF) * 0x010101u;
+            dst.img.pixels[i] = (i >> 8) * 0x01010101u;
+        }
+        AlphaBlendRows(dst.img, src.img, 0, 0, 0, 0, 256, 256);
+        for (uint32_t i = 0; i < 65536; i++)
+            ASSERT_EQ(dst.img.pixels[i], RefBlendPixel(src.img.pixels[i], (i >> 8) * 0x01010101u))
+                << "alpha " << a << " pixel " << i;
+    }
+}
+
+TEST(FadeToColor, ExhaustiveOverEveryByteColourAndFactor) {
+    TestImage img(256, 1, 0u);
+    for (uint32_t k = 0; k < 256; k++)
+        for (int f = 0; f < 256; f++) {
+            for (uint32_t d = 0; d < 256; d++) img.img.pixels[d] = d * 0x01010101u;
+            FadeToColor(img.img, f, k * 0x01010101u);
+            for (uint32_t d = 0; d < 256; d++)
+                ASSERT_EQ(img.img.pixels[d], RefFadePixel(d * 0x01010101u, (uint32_t)f, k * 0x01010101u))
+                    << "factor " << f << " colour " << k << " byte " << d;
+        }
+}
