@@ -131,9 +131,11 @@ struct Song {
     }
 
     // A melody line over bars starting at row; echo repeats it a dotted
-    // eighth later, softer, on echoCh (-1 for none).
+    // eighth later, softer, on echoCh (-1 for none). With chords given, each
+    // note is replaced by the nearest tone of its bar's chord at least a
+    // minor third below it: a harmony voice that never clashes.
     void Melody(int row, const char* const* bars, int count, int ch, int ins, int volume, int echoCh,
-                int transpose = 0) {
+                int transpose = 0, const char* const* chords = nullptr) {
         for (int b = 0; b < count; b++) {
             std::string s = bars[b];
             int slot = 0;
@@ -151,10 +153,19 @@ struct Song {
                     continue;
                 }
                 int n = Note(tok.c_str()) + transpose;
+                if (chords) n = ChordToneBelow(FindChord(chords[b]), n - 3);
                 Play(r, ch, n, ins, volume);
                 if (echoCh >= 0 && r + 3 < rows) Play(r + 3, echoCh, n, ins, volume * 2 / 5);
             }
         }
+    }
+
+    // The highest note of the chord's pitch classes at or below limit.
+    static int ChordToneBelow(const Chord& c, int limit) {
+        for (int n = limit; n > 0; n--)
+            for (const char* t : c.pad)
+                if ((Note(t) - n) % 12 == 0) return n;
+        return limit;
     }
 
     // Sixteenth-note arpeggio through the chord's tones.
@@ -392,7 +403,7 @@ void Compose(Song& s, const Plan& at) {
         for (int b = 0; b < 10; b++) BassOffbeat(s, at.p8 + b * BarRows, FindChord(ch[b]), 56);
         for (int b = 0; b < 10; b++) s.Arp(at.p8 + b * BarRows, FindChord(ch[b]), 1, 24, 24);
         s.Melody(at.p8, ThemeA, 8, ChLead, InsLead, 58, ChLeadEcho);
-        s.Melody(at.p8, ThemeA, 8, ChBell, InsBell, 40, ChBellEcho);
+        s.Melody(at.p8, ThemeA, 8, ChBell, InsBell, 40, ChBellEcho, 0, ch);
         const char* coda[2] = {"A-5 - - - G-5 - F-5 -", "E-5 - - - D-5 - B-4 -"};
         s.Melody(at.p8 + 128, coda, 2, ChLead, InsLead, 54, ChLeadEcho);
         for (int b = 0; b < 10; b++) {
