@@ -14,9 +14,11 @@ static void PutF32(std::vector<uint8_t>& out, float f) {
     PutU32(out, bits);
 }
 
+static const int kHeaderSize = 16, kRecordSize = 92;
+
 std::vector<uint8_t> WriteSMOT(const std::vector<SMOTKey>& keys) {
-    std::vector<uint8_t> out;
-    out.insert(out.end(), {'S', 'M', 'O', 'T'});
+    std::vector<uint8_t> out = {'S', 'M', 'O', 'T'};
+    out.reserve((size_t)kHeaderSize + keys.size() * kRecordSize);
     PutU32(out, 2);
     PutU32(out, (uint32_t)keys.size());
     PutU32(out, 0);
