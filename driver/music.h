@@ -25,7 +25,8 @@ void OnSync(uint32_t sync, uint32_t channel, uint32_t data, uint32_t user);
 
 // Lock-step use on the calling thread, for offline rendering and tools.
 // InitMusicOffline loads like InitMusic; StartMusic then starts no thread or
-// device, the caller renders.
+// device, the caller renders. The player works on its own copy of the bytes,
+// so the caller may free the file afterwards.
 int InitMusicOffline(MemFile file);
 // Renders exactly sampleFrames stereo frames (interleaved int16, 44100 Hz)
 // and calls OnSync for each sync whose tick starts inside that span, before
