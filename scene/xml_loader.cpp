@@ -24,6 +24,7 @@ constexpr int kNumberSize = 20;  // numeric values: at most 19 characters
 
 // The state of the one load in progress (LoadXML is not re-entrant).
 struct LoaderState {
+    Scene* root = nullptr;  // the scene LoadXML was called on
     Scene* scene = nullptr;
     SceneObject* object = nullptr;
     float timeOffset = 0;
@@ -140,10 +141,10 @@ void OnNewScene(const char** attrs) {
     Scene* scene = new Scene();
     scene->fps = ValueOr(attrs, "fps", 30.0f);
     // The scene that LoadXML was called on owns the new one (at the end of
-    // its chain of child scenes).
-    Scene** slot = State.scene ? &State.scene->childScene : nullptr;
-    while (slot && *slot) slot = &(*slot)->childScene;
-    if (slot) *slot = scene;
+    // its chain of child scenes), even after the end tag of a scene.
+    Scene** slot = &State.root->childScene;
+    while (*slot) slot = &(*slot)->childScene;
+    *slot = scene;
     State.scene = scene;
 }
 
@@ -336,6 +337,7 @@ int Scene::LoadXML(MemFile file, float timeOffset) {
     XML_SetElementHandler(parser, OnStart, OnEnd);
     XML_SetUserData(parser, nullptr);
     State = LoaderState();
+    State.root = this;
     State.scene = this;
     State.timeOffset = timeOffset;
     State.fileName = file.name;

@@ -177,6 +177,18 @@ TEST_F(XMLTest, NewSceneTakesTheElementsAndIsOwnedByTheCallersScene) {
     EXPECT_EQ(child.objects->motion->position.first->time, 50);
 }
 
+TEST_F(XMLTest, EveryNewSceneIsOwnedByTheCallersScene) {
+    Scene scene;
+    Load(scene, XML({"<demo>", "<scene>", "</scene>", R"(<newscene fps="10"/>)",
+                     "<newscene>", kSphere, "</newscene>", "</demo>"}));
+    ASSERT_NE(scene.childScene, nullptr);
+    EXPECT_EQ(scene.childScene->fps, 10.0f);
+    ASSERT_NE(scene.childScene->childScene, nullptr);
+    EXPECT_EQ(scene.childScene->childScene->fps, 30.0f);
+    EXPECT_EQ(scene.childScene->childScene->meshCount, 1);
+    EXPECT_EQ(scene.childScene->childScene->childScene, nullptr);
+}
+
 TEST_F(XMLTest, ImageRenamesTheCurrentObjectAndSetsItsWindowInSeconds) {
     Scene scene;
     Load(scene, XML({"<demo>", kSphere, R"(<object name="o" mesh="ball">)",
