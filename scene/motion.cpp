@@ -35,8 +35,12 @@ MotionKey* Motion::AddKey(MotionChannel& channel) {
     return key;
 }
 
+// Distance between two key times: times come from files and may be any
+// int, so the difference is taken in 64 bits.
+static float TimeSpan(int from, int to) { return (float)((int64_t)to - from); }
+
 float LinearSegment(const MotionKey& p, const MotionKey& q, int i, float clock) {
-    float slope = (q.value[i] - p.value[i]) / (float)(q.time - p.time);
+    float slope = (q.value[i] - p.value[i]) / TimeSpan(p.time, q.time);
     float offset = p.value[i] - (float)p.time * slope;
     return clock * slope + offset;
 }
@@ -44,14 +48,14 @@ float LinearSegment(const MotionKey& p, const MotionKey& q, int i, float clock) 
 float TCBSegment(const MotionKey* r, const MotionKey& p, const MotionKey& q,
                  const MotionKey* s, int i, float clock) {
     float d = q.value[i] - p.value[i];
-    float span = (float)(q.time - p.time);
+    float span = TimeSpan(p.time, q.time);
 
     float t = p.tension, c = p.continuity, b = p.bias;
     float k1 = (1 - t) * (1 + c) * (1 + b);
     float k2 = (1 - t) * (1 - c) * (1 - b);
     float dd;
     if (r)
-        dd = ((p.value[i] - r->value[i]) * k1 + k2 * d) * span / (float)(q.time - r->time);
+        dd = ((p.value[i] - r->value[i]) * k1 + k2 * d) * span / TimeSpan(r->time, q.time);
     else
         dd = k2 * d;
 
@@ -60,7 +64,7 @@ float TCBSegment(const MotionKey* r, const MotionKey& p, const MotionKey& q,
     float k4 = (1 - t) * (1 + c) * (1 - b);
     float ds;
     if (s)
-        ds = ((s->value[i] - q.value[i]) * k4 + k3 * d) * span / (float)(s->time - p.time);
+        ds = ((s->value[i] - q.value[i]) * k4 + k3 * d) * span / TimeSpan(p.time, s->time);
     else
         ds = k3 * d;
 
