@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "driver/msgbox.h"
 #include "media/datapack.h"
@@ -30,6 +31,8 @@ struct LoaderState {
     float timeOffset = 0;
     const char* fileName = "";
     const char* element = "";  // start tag being handled, for error reports
+    XML_Parser parser = nullptr;
+    std::exception_ptr fatal;  // what XMLFatalExit threw inside a handler
 };
 LoaderState State;
 
@@ -153,12 +156,12 @@ void OnZFile(const char** attrs) {
     ReadText(attrs, "filename", file);
     if (!file[0]) {
         ShowMessageBox("zfile: No Filename specified!", "");
-        exit(kContentErrorStatus);
+        XMLFatalExit(kContentErrorStatus);
     }
     if (!Pack.Open(file)) {
         printf("ERROR:                    XML: Zfile  (%s)  -  could not be opened!\n", file);
         fflush(stdout);
-        exit(kContentErrorStatus);
+        XMLFatalExit(kContentErrorStatus);
     }
     printf("XML: Zfile  (%s)\n", file);
 }
@@ -296,7 +299,7 @@ void OnImage(const char** attrs) {
     State.object->end = ValueOr(attrs, "end", 0);
 }
 
-void XMLCALL OnStart(void*, const char* element, const char** attrs) {
+void HandleStart(const char* element, const char** attrs) {
     State.element = element;
     if (MatchesKeyword(element, "newscene")) OnNewScene(attrs);
     if (MatchesKeyword(element, "zfile")) OnZFile(attrs);
@@ -310,6 +313,18 @@ void XMLCALL OnStart(void*, const char* element, const char** attrs) {
     State.element = "";
 }
 
+// An exception from XMLFatalExit must not cross expat's C frames (a parser
+// unwound that way is never fully released): it is held, the parse is
+// stopped, and LoadXML throws it again.
+void XMLCALL OnStart(void*, const char* element, const char** attrs) {
+    try {
+        HandleStart(element, attrs);
+    } catch (...) {
+        State.fatal = std::current_exception();
+        XML_StopParser(State.parser, XML_FALSE);
+    }
+}
+
 void XMLCALL OnEnd(void*, const char* element) {
     if (MatchesKeyword(element, "object") || MatchesKeyword(element, "camera") ||
         MatchesKeyword(element, "image"))
@@ -318,6 +333,8 @@ void XMLCALL OnEnd(void*, const char* element) {
 }
 
 }  // namespace
+
+void (*XMLFatalExit)(int status) = exit;
 
 int MatchesKeyword(const char* name, const char* keyword) {
     return strncasecmp(name, keyword, strlen(name)) == 0;
@@ -328,12 +345,24 @@ void XMLError(const char* subject, const char* message) {
     snprintf(text, sizeof(text), "Error in XML: %s %s", subject, message);
     ShowMessageBox(text, "Error in XML");
     fflush(stdout);
-    exit(-1);
+    XMLFatalExit(-1);
+    abort();  // the exit function returned
 }
 
 int Scene::LoadXML(MemFile file, float timeOffset) {
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (!parser) return 0;
+    // Releases the parser and the file on every way out, including a fatal
+    // error that unwinds through XMLFatalExit.
+    struct Release {
+        XML_Parser parser;
+        MemFile& file;
+        ~Release() {
+            FreeMemFile(file);
+            XML_ParserFree(parser);
+            State = LoaderState();
+        }
+    } release{parser, file};
     XML_SetElementHandler(parser, OnStart, OnEnd);
     XML_SetUserData(parser, nullptr);
     State = LoaderState();
@@ -341,6 +370,7 @@ int Scene::LoadXML(MemFile file, float timeOffset) {
     State.scene = this;
     State.timeOffset = timeOffset;
     State.fileName = file.name;
+    State.parser = parser;
     if (file.size <= 0) XMLError(file.name, "Could not open");
 
     char line[kLineSize];
@@ -350,13 +380,11 @@ int Scene::LoadXML(MemFile file, float timeOffset) {
             XMLError(file.name, "has a line without a line feed or longer than 1023 characters");
         bool final = file.pos >= file.size;
         if (XML_Parse(parser, line, (int)strlen(line), final) == XML_STATUS_ERROR) {
+            if (State.fatal) std::rethrow_exception(State.fatal);
             printf("Parse error at line %d:\n%s\n", (int)XML_GetCurrentLineNumber(parser),
                    XML_ErrorString(XML_GetErrorCode(parser)));
         }
         if (final) break;
     }
-    FreeMemFile(file);
-    XML_ParserFree(parser);
-    State = LoaderState();
     return 1;
 }

@@ -14,3 +14,9 @@ int MatchesKeyword(const char* name, const char* keyword);
 // Exit status for the content errors that end the program outside the
 // XML error report (an archive named by zfile that cannot be used).
 constexpr int kContentErrorStatus = 1;
+
+// How those fatal content errors end the program: exit by default. A tool
+// that feeds many descriptions in one process (the fuzz targets) puts a
+// function here that unwinds instead; it must not return. LoadXML releases
+// its parser and the file when it is unwound.
+extern void (*XMLFatalExit)(int status);
