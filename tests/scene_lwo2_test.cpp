@@ -175,6 +175,65 @@ TEST_F(LWO2Test, CubeCornersShareTheAverageOfTheirFaces) {
             EXPECT_EQ(mesh.triangles[j].normal[i], kAxis[j / 2][i]) << j;
 }
 
+// The vertex normals by their definition: for each vertex, every corner of
+// every triangle whose position equals the vertex's, in triangle order.
+std::vector<float> ReferenceVertexNormals(const Mesh& mesh) {
+    std::vector<float> out;
+    const MeshVertex* v = mesh.frames[0];
+    for (int q = 0; q < mesh.vertexCount; q++) {
+        const float* pq = v[q].position;
+        float sum[3] = {0, 0, 0};
+        int count = 0;
+        for (int j = 0; j < mesh.triangleCount; j++)
+            for (int k = 0; k < 3; k++) {
+                const float* pk = v[mesh.triangles[j].index[k]].position;
+                if (pk[0] == pq[0] && pk[1] == pq[1] && pk[2] == pq[2]) {
+                    for (int i = 0; i < 3; i++) sum[i] += mesh.triangles[j].normal[i];
+                    count++;
+                }
+            }
+        float n[3] = {0, 0, 0};
+        if (count) {
+            for (int i = 0; i < 3; i++) sum[i] /= (float)count;
+            float len = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+            for (int i = 0; i < 3; i++) n[i] = len != 0 ? sum[i] / len : sum[i];
+        }
+        out.insert(out.end(), n, n + 3);
+    }
+    return out;
+}
+
+void ExpectReferenceNormals(const Mesh& mesh) {
+    std::vector<float> want = ReferenceVertexNormals(mesh);
+    for (int q = 0; q < mesh.vertexCount; q++)
+        EXPECT_EQ(memcmp(mesh.frames[0][q].normal, &want[3 * q], 3 * sizeof(float)), 0)
+            << "vertex " << q << ": " << mesh.frames[0][q].normal[0] << " vs " << want[3 * q];
+}
+
+TEST_F(LWO2Test, VertexNormalsMatchTheirDefinitionBitForBit) {
+    // Seams at +0 and -0 (equal positions), a NaN point (equal to nothing),
+    // an unused vertex, and a degenerate triangle with a zero face normal.
+    LWO2Model m;
+    m.points = {{0, 0, 0}, {1, 0, 0},  {0, 1, 0},  {-0.0f, 0, 0}, {0, 0, 1},
+                {1, 1, 1}, {NAN, 0, 0}, {5, 5, 5}, {2, 0, 0},     {3, 0, 0}};
+    m.polygons = {{{0, 1, 2}, 0}, {{3, 2, 4}, 0}, {{1, 5, 2}, 0},
+                  {{6, 1, 4}, 0}, {{0, 8, 9}, 0}, {{4, 5, 3}, 0}};
+    m.surfaces.push_back({"s", "", ""});
+    Mesh mesh;
+    ASSERT_EQ(mesh.LoadLWO2(BytesFile("seams.lwo", WriteLWO2(m))), 1);
+    ExpectReferenceNormals(mesh);
+    EXPECT_EQ(mesh.frames[0][7].normal[0], 0.0f);  // unused
+    EXPECT_EQ(memcmp(mesh.frames[0][0].normal, mesh.frames[0][3].normal, 12), 0);
+    if (CorpusDir().empty()) return;
+    for (const char* name : {"rifle.lwo", "UglyVertexColors.lwo", "earth_uv_cylindrical_y.lwo",
+                             "concave_polygon.lwo"}) {
+        Mesh real;
+        ASSERT_EQ(real.LoadLWO2(CorpusFile(name)), 1) << name;
+        SCOPED_TRACE(name);
+        ExpectReferenceNormals(real);
+    }
+}
+
 TEST_F(LWO2Test, FansKeepEachCornersUVsAndSkipShortPolygons) {
     LWO2Model m;
     for (int i = 0; i < 5; i++) {
