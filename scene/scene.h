@@ -86,6 +86,15 @@ public:
     void ReleaseGeometry();
 };
 
+// A double from outside data as a float: values beyond the float range
+// become infinities (as IEEE conversion gives them) instead of undefined
+// behaviour.
+inline float NarrowToFloat(double v) {
+    if (v > 3.4028234663852886e38) return __builtin_inff();
+    if (v < -3.4028234663852886e38) return -__builtin_inff();
+    return (float)v;
+}
+
 // Vertex count of a sphere of n slices (n / 2 rings of 2 (n + 1) vertices),
 // in 64 bits so that any int n can be checked.
 inline long long SphereVertexCount(int slices) {

@@ -38,7 +38,7 @@ int Mesh::CreateSphere(double radius, int slices) {
                 m.normal[0] = (float)(cos(lats[e]) * cos(lon));
                 m.normal[1] = (float)sin(lats[e]);
                 m.normal[2] = (float)(cos(lats[e]) * sin(lon));
-                for (int c = 0; c < 3; c++) m.position[c] = (float)(radius * m.normal[c]);
+                for (int c = 0; c < 3; c++) m.position[c] = NarrowToFloat(radius * m.normal[c]);
                 gridU[nv] = (float)((double)i / n);
                 gridV[nv] = (float)((double)gridRows[e] / n);
                 nv++;

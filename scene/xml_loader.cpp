@@ -101,7 +101,16 @@ bool Present(const char** attrs, const char* wanted) {
 // A value that reads as exactly -1.0 is absent and becomes `otherwise`.
 float ValueOr(const char** attrs, const char* wanted, float otherwise) {
     double v = ReadNumber(attrs, wanted);
-    return v == -1.0 ? otherwise : (float)v;
+    return v == -1.0 ? otherwise : NarrowToFloat(v);
+}
+
+// A key time in frames, truncated toward zero; times beyond the int range
+// are held at its ends and a time that is not a number gives frame 0.
+int FrameNumber(double frames) {
+    if (frames != frames) return 0;
+    if (frames >= 2147483647.0) return 2147483647;
+    if (frames <= -2147483648.0) return -2147483647 - 1;
+    return (int)frames;
 }
 
 // Copies a name into a record field, refusing names that do not fit.
@@ -223,9 +232,9 @@ void OnObject(const char** attrs) {
     // an absent bound is 0 (from the first frame / open-ended).
     float fps = State.scene->fps;
     if (Present(attrs, "start"))
-        object->start = (float)((ReadNumber(attrs, "start") + State.timeOffset) * fps);
+        object->start = NarrowToFloat((ReadNumber(attrs, "start") + State.timeOffset) * fps);
     if (Present(attrs, "end"))
-        object->end = (float)((ReadNumber(attrs, "end") + State.timeOffset) * fps);
+        object->end = NarrowToFloat((ReadNumber(attrs, "end") + State.timeOffset) * fps);
 }
 
 void OnCamera(const char** attrs) {
@@ -251,7 +260,7 @@ void OnKey(const char** attrs) {
     if (t == -1.0) XMLError(State.object->name, "has key with no time param");
     Motion* motion = State.object->motion;
     if (!motion) return Warn("for an object whose motion file failed to load");
-    int frame = (int)((t + State.timeOffset) * State.scene->fps);
+    int frame = FrameNumber((t + State.timeOffset) * State.scene->fps);
     int curve = ReadInteger(attrs, "curve");
     if (curve == -1) curve = 0;
     float tension = ValueOr(attrs, "tension", 0);

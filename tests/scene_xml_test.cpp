@@ -129,6 +129,24 @@ TEST_F(XMLTest, KeyParametersAndTimeOffset) {
     EXPECT_EQ(k->bias, 2.0f);
 }
 
+TEST_F(XMLTest, OutOfRangeNumbersAreHeldNotUndefined) {
+    Scene scene;
+    Load(scene, XML({"<demo>", R"(<CreateSphere name="big" radius="1e300" slices="4"/>)",
+                     R"(<object name="o" mesh="big" start="-2e300">)",
+                     R"(<key time="1e300" pos_x="1e300" pos_y="-1e39"/>)",
+                     R"(<key time="nan" pos_z="2"/>)", "</object>", "</demo>"}));
+    ASSERT_EQ(scene.objectCount, 1);
+    EXPECT_TRUE(std::isinf(scene.meshes->frames[0][0].position[0]));
+    EXPECT_TRUE(std::isinf(scene.objects->start) && scene.objects->start < 0);
+    const MotionKey* k = scene.objects->motion->position.first;
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->time, 2147483647);
+    EXPECT_TRUE(std::isinf(k->value[0]) && k->value[0] > 0);
+    EXPECT_TRUE(std::isinf(k->value[1]) && k->value[1] < 0);
+    ASSERT_NE(k->next, nullptr);
+    EXPECT_EQ(k->next->time, 0);
+}
+
 TEST_F(XMLTest, CameraFovKeys) {
     Scene scene;
     Load(scene, XML({"<demo>", "<camera>", R"(<key time="1" fov="-1"/>)",
