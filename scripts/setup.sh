@@ -9,7 +9,7 @@ PACKAGES=(
   zlib1g-dev libfreetype-dev fonts-dejavu-core libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth matchbox-window-manager xdotool x11-apps imagemagick
-  ffmpeg sox openmpt123 xmp assimp-utils
+  ffmpeg sox openmpt123 xmp assimp-utils wmctrl zip unzip
 )
 
 missing=()
