@@ -352,6 +352,10 @@ int MatchesKeyword(const char* name, const char* keyword) {
 void XMLError(const char* subject, const char* message) {
     char text[512];
     snprintf(text, sizeof(text), "Error in XML: %s %s", subject, message);
+    // The box text has a fixed form whose subject may be empty; this line
+    // names the description that stopped the program.
+    if (State.fileName && State.fileName[0])
+        printf("XML: error in the scene description %s; the program ends\n", State.fileName);
     ShowMessageBox(text, "Error in XML");
     fflush(stdout);
     XMLFatalExit(-1);
