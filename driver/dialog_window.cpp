@@ -10,6 +10,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "driver/demo.h"
 #include "driver/dialog.h"
 
 #if __has_include("imgui.h")
@@ -545,10 +546,12 @@ void CloseStartupDialog() {
         *w = DialogWindow();
     }
     infoShown = false;
-    // The video system itself stays up for the display, which starts it again
-    // (SDL counts the starts): shutting it down and restarting it after our
-    // GL context left the display's OpenGL renderer presenting only black
-    // frames with Mesa on X11.
+    // When the demo goes on, the video system itself stays up for the display,
+    // which starts it again (SDL counts the starts): shutting it down and
+    // restarting it after our GL context left the display's OpenGL renderer
+    // presenting only black frames with Mesa on X11. On Exit nothing follows,
+    // so SDL is shut down completely (it also releases its D-Bus connection).
+    if (ExitRequested) SDL_Quit();
 }
 
 #else  // built without Dear ImGui: no dialog, the defaults stand
