@@ -70,7 +70,7 @@ protected:
     void ReleaseScreen() {
         if (!ownScreen_) return;
         FreeImage(Screen);
-        delete[] ScreenRows;
+        free(ScreenRows);
         ScreenRows = nullptr;
         ownScreen_ = false;
     }
@@ -113,6 +113,23 @@ int DistinctColours(const Image& img) {
     for (int i = 0; i < img.width * img.height; i++) colours.insert(img.pixels[i] & 0xFFFFFF);
     return (int)colours.size();
 }
+
+// The parts keep what they load for the whole run; a test's own states
+// give it back.
+void ReleaseGrid(TunnelGrid& grid) {
+    free(grid.samples);
+    free(grid.edgeDepth);
+    free(grid.edgeAngle);
+    grid = TunnelGrid();
+}
+void Release(TunnelsState& s) {
+    ReleaseGrid(s.grid);
+    FreeImage(s.texture);
+    FreeImage(s.offscreen);
+    FreeImage(s.overlay);
+}
+void Release(FaceState& s) { FreeImage(s.face); }
+void Release(DescriptionState& s) { FreeImage(s.description); }
 
 #define REQUIRE_CONTENT()                                                  \
     do {                                                                   \
@@ -220,9 +237,7 @@ struct TunnelsFixture {
     ~TunnelsFixture() {
         FreeImage(texture);
         FreeImage(state->offscreen);
-        free(state->grid.samples);
-        free(state->grid.edgeDepth);
-        free(state->grid.edgeAngle);
+        ReleaseGrid(state->grid);
     }
     // One tunnel alone at angle q, as the part draws it.
     std::vector<uint32_t> Tunnel(float q) {
@@ -233,9 +248,7 @@ struct TunnelsFixture {
         img.pixels = px.data();
         TunnelGrid grid = AllocTunnelGrid();
         DrawTunnel(img, texture, grid, TunnelViewAt(q));
-        free(grid.samples);
-        free(grid.edgeDepth);
-        free(grid.edgeAngle);
+        ReleaseGrid(grid);
         return px;
     }
 };
@@ -408,6 +421,7 @@ TEST_F(PartsFirstTest, DescriptionIgnoresSyncEvents) {
         RenderDescription(*reference);
         ASSERT_EQ(withSyncs, ScreenCopy()) << frame;
     }
+    Release(*reference);
 }
 
 TEST_F(PartsFirstTest, PartsShowMovingPicturesWithTheirContent) {
@@ -445,7 +459,9 @@ TEST_F(PartsFirstTest, PartsShowMovingPicturesWithTheirContent) {
         EXPECT_NE(moments[0], moments[1]) << p.name;
         EXPECT_NE(moments[1], moments[2]) << p.name;
     }
-    FreeImage(tunnels->offscreen);
+    Release(*tunnels);
+    Release(*face);
+    Release(*description);
 }
 
 // ---- content that is missing or holds no mesh ------------------------------------------------
@@ -485,5 +501,7 @@ TEST_F(PartsFirstTest, PartsWhoseScenesHoldNoMeshDrawWithoutOne) {
     EXPECT_EQ(ScreenCopy(), before);
     RenderFace(*face);
     RenderDescription(*description);
-    FreeImage(tunnels->offscreen);
+    Release(*tunnels);
+    Release(*face);
+    Release(*description);
 }
