@@ -2,6 +2,7 @@
 // Screen, each frame compared with the same steps done by hand with the 2D
 // operations (whose own exactness is tested elsewhere).
 #include <gtest/gtest.h>
+#include <unzip.h>
 
 #include <array>
 #include <cmath>
@@ -13,6 +14,8 @@
 #include "driver/timer.h"
 #include "media/compose.h"
 #include "media/compose_ref.h"
+#include "media/datapack.h"
+#include "media/png.h"
 #include "parts/greetings.h"
 #include "parts/mirror.h"
 #include "parts/parts.h"
@@ -47,6 +50,8 @@ void EmptyScene(Scene& scene) {
     scene.meshes = nullptr;
     scene.objectCount = scene.meshCount = 0;
     scene.time = 0;
+    for (int i = 0; i < scene.textureCount; i++) scene.textures[i] = TextureEntry();
+    scene.textureCount = 0;
     scene.camera->SetMotion(nullptr);
 }
 
@@ -480,6 +485,103 @@ TEST_F(MirrorPart, MirrorFlickerUsesTheLowEightBitsOfItsFactor) {
         EXPECT_EQ(Pixels(Screen), Pixels(expect)) << "clock " << c.clock;
         FreeImage(expect);
     }
+}
+
+// ---- The generated content these parts load ----
+
+class RestContent : public MirrorPart {
+protected:
+    void SetUp() override {
+        MirrorPart::SetUp();
+        savedZip_ = Pack.zip;
+        savedOpen_ = Pack.isOpen;
+        Pack.zip = nullptr;
+        Pack.isOpen = 0;
+        if (Pack.Open(VORMARK_BUILD_DIR "/data.pak") != 1) GTEST_SKIP() << "no generated data.pak";
+    }
+    void TearDown() override {
+        if (Pack.zip && Pack.zip != savedZip_) unzClose((unzFile)Pack.zip);
+        Pack.zip = savedZip_;
+        Pack.isOpen = savedOpen_;
+        MirrorPart::TearDown();
+    }
+
+private:
+    void* savedZip_ = nullptr;
+    int savedOpen_ = 0;
+};
+
+TEST_F(RestContent, ImagesHaveTheSizesThePartsAssume) {
+    struct Expect {
+        const char* name;
+        int w, h, alpha;
+    } files[] = {
+        {"greets.png", 1024, 480, 0},           {"greets_320.png", 512, 240, 0},
+        {"city2.png", 640, 480, 0},             {"city2_320.png", 320, 240, 0},
+        {"tunnel.png", 640, 480, 0},            {"tunnel_320.png", 320, 240, 0},
+        {"credits.png", 640, 960, 1},           {"credits_320.png", 320, 480, 1},
+        {"special_text_only.png", 640, 480, 1}, {"special_text_only_320.png", 320, 240, 1},
+        {"tal_overlay.png", 640, 480, 1},       {"tal_overlay_320.png", 320, 240, 1},
+        {"envmap02.png", 256, 256, 0},          {"envmap208.png", 256, 256, 0},
+        {"envmap10_5.png", 256, 256, 0},        {"envmap10_6.png", 256, 256, 0},
+        {"envmap343.png", 256, 256, 0},
+    };
+    for (const Expect& e : files) {
+        Image img = DecodePNG(Pack.Load(e.name));
+        EXPECT_EQ(img.width, e.w) << e.name;
+        EXPECT_EQ(img.height, e.h) << e.name;
+        EXPECT_EQ(img.hasAlpha, e.alpha) << e.name;
+        if (img.pixels) FreeImage(img);
+    }
+}
+
+// The mirror scene as loaded: the wiring, a live picture in the mirror
+// target (the fixed camera sees the scene), and the screen object showing it.
+TEST_F(RestContent, MirrorSceneShowsItselfLive) {
+    Part8Init();
+    Scene& s = Mirror.scene;
+    ASSERT_GE(s.objectCount, 3);
+    ASSERT_GE(s.meshCount, 3);
+    Mesh* first = s.meshes;
+    Mesh* second = first->next;
+    Mesh* third = second->next;
+    EXPECT_EQ(s.objects->next->mesh, second);  // the second object wears the mirror
+    EXPECT_EQ(first->surfaceTexture[0], &s.textures[1]);
+    EXPECT_EQ(first->envMap, 1);
+    EXPECT_EQ(second->surfaceTexture[0], &s.textures[0]);
+    EXPECT_EQ(second->lightmap, &s.textures[3]);
+    EXPECT_EQ(third->surfaceTexture[0], &s.textures[2]);
+    EXPECT_STREQ(s.textures[2].name, "envmap10_5.png");
+    EXPECT_STREQ(s.textures[3].name, "envmap10_6.png");
+    EXPECT_EQ(TextureAt(s.textures[0].id)->pixels, Mirror.mirrorTarget.pixels);
+    EXPECT_EQ(TextureAt(s.textures[1].id)->pixels, Mirror.envTarget.pixels);
+
+    Timer.delta = 1.0f / 30.0f;
+    for (int frame = 0; frame < 30; frame++) {
+        ClearScreen();
+        Part8Render();
+    }
+    EXPECT_GT(LitPixels(Mirror.mirrorTarget), 256 * 256 / 20);
+    EXPECT_GT(LitPixels(Screen), 320 * 240 / 4);
+}
+
+TEST_F(RestContent, WobbleAndTextScenesLoadWithTheirWiring) {
+    Part6Init();
+    ASSERT_NE(Wobble.scene.meshes, nullptr);
+    EXPECT_EQ((int)Wobble.rest.size(), Wobble.scene.meshes->vertexCount);
+    EXPECT_GT(Wobble.scene.meshes->vertexCount, 100);
+    EXPECT_EQ(Wobble.scene.meshes->lightmap, &Wobble.scene.textures[1]);
+    EXPECT_EQ(Wobble.credits.height, 480);  // two Screen heights to rise through
+    Part7Init();
+    ASSERT_NE(TextScene.scene.meshes, nullptr);
+    EXPECT_EQ(TextScene.scene.meshes->surfaceTexture[0], &TextScene.scene.textures[0]);
+    EXPECT_STREQ(TextScene.scene.textures[0].name, "tex3.png");
+    Timer.delta = 1.0f / 30.0f;
+    for (int frame = 0; frame < 10; frame++) {
+        ClearScreen();
+        Part7Render();
+    }
+    EXPECT_GT(LitPixels(Screen), 320 * 240 / 4);
 }
 
 }  // namespace
