@@ -5,7 +5,8 @@
 //   is how far it travels in the part's 11.5 s;
 // - "city2": opaque, black except the amber city, added over the greetings;
 // - "tunnel": opaque backdrop of part 6;
-// - "credits": with alpha, 640x960 (320x480); it rises two screen heights;
+// - "credits": with alpha, 640x960 (320x480); it rises two screen heights,
+//   and its last line leaves the top after 15 s, as the part ends;
 // - "special_text_only", "tal_overlay": with alpha, over scenes.
 #include <algorithm>
 #include <string>
@@ -196,16 +197,16 @@ struct CreditLine {
 };
 
 const CreditLine kCredits[] = {
-    {120, 54, 28, 10, 5, true, 0xe8f8ff, "VORMARK"},
-    {160, 17, 11, 5, 3, false, 0xa8c8e4, "presents"},
-    {262, 74, 38, 12, 6, true, 0xffb347, "TALVREN"},
-    {300, 15, 10, 4, 2, false, 0xffd9a0, "a winter demo in software"},
-    {380, 15, 10, 7, 4, true, 0xffb347, "CODE"},
-    {416, 30, 17, 2, 1, true, 0xffffff, "Vormark"},
-    {486, 15, 10, 7, 4, true, 0xffb347, "GRAPHICS"},
-    {522, 30, 17, 2, 1, true, 0xffffff, "Vormark"},
-    {592, 15, 10, 7, 4, true, 0xffb347, "MUSIC"},
-    {628, 30, 17, 2, 1, true, 0xffffff, "Vormark"},
+    {52, 54, 28, 10, 5, true, 0xe8f8ff, "VORMARK"},
+    {92, 17, 11, 5, 3, false, 0xa8c8e4, "presents"},
+    {194, 74, 38, 12, 6, true, 0xffb347, "TALVREN"},
+    {232, 15, 10, 4, 2, false, 0xffd9a0, "a winter demo in software"},
+    {312, 15, 10, 7, 4, true, 0xffb347, "CODE"},
+    {348, 30, 17, 2, 1, true, 0xffffff, "Vormark"},
+    {418, 15, 10, 7, 4, true, 0xffb347, "GRAPHICS"},
+    {454, 30, 17, 2, 1, true, 0xffffff, "Vormark"},
+    {524, 15, 10, 7, 4, true, 0xffb347, "MUSIC"},
+    {560, 30, 17, 2, 1, true, 0xffffff, "Vormark"},
 };
 
 Image MakeCredits(const Size& s, const Fonts& f) {
@@ -232,7 +233,7 @@ Image MakeCredits(const Size& s, const Fonts& f) {
     canvas.PaintMask(glow, Hex(0xff8a20), 0.55f);
     // A thin amber rule under the production's name.
     Mask rule = MakeMask(w, h);
-    int ry = Scaled(320, k), half = Scaled(80, k);
+    int ry = Scaled(252, k), half = Scaled(80, k);
     for (int x = w / 2 - half; x < w / 2 + half; x++) {
         float fade = 1.0f - std::fabs((float)(x - w / 2) / half);
         rule.cover[(size_t)ry * w + x] = (uint8_t)(255 * std::min(1.0f, fade * 2.0f));
