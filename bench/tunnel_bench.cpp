@@ -1,5 +1,5 @@
-// The tunnel at 1280x1024: filling the Screen from a built grid (row drawer
-// and the plain block drawer) and casting the grid's rays, each timed next
+// The tunnel at 1280x1024: filling the Screen from a built grid (the row
+// drawer as dispatched, its scalar form, and the plain block drawer) and casting the grid's rays, each timed next
 // to a memcpy of the Screen's bytes.
 #include <benchmark/benchmark.h>
 
@@ -41,6 +41,14 @@ void BM_DrawTunnelGrid(benchmark::State& state) {
     RunAgainstMemcpy(state, (size_t)1280 * 1024 * 4, [&] { DrawTunnelGrid(b.target, b.texture, b.grid); });
 }
 
+void BM_DrawTunnelGridScalar(benchmark::State& state) {
+    TunnelBench b;
+    int saved = TunnelUseAVX2;
+    TunnelUseAVX2 = 0;
+    RunAgainstMemcpy(state, (size_t)1280 * 1024 * 4, [&] { DrawTunnelGrid(b.target, b.texture, b.grid); });
+    TunnelUseAVX2 = saved;
+}
+
 void BM_DrawTunnelBlocks(benchmark::State& state) {
     TunnelBench b;
     RunAgainstMemcpy(state, (size_t)1280 * 1024 * 4, [&] {
@@ -64,5 +72,6 @@ void BM_BuildTunnelGrid(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_DrawTunnelGrid)->UseManualTime();
+BENCHMARK(BM_DrawTunnelGridScalar)->UseManualTime();
 BENCHMARK(BM_DrawTunnelBlocks)->UseManualTime();
 BENCHMARK(BM_BuildTunnelGrid)->UseManualTime();

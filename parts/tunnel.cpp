@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <immintrin.h>
+
 #include "driver/demo.h"
 
 // Arithmetic right shift of a wrapped 32-bit value (GCC and Clang shift
@@ -127,12 +129,46 @@ static inline void DrawSpan8(uint32_t* out, const uint32_t* texels, uint32_t lu,
     }
 }
 
+// The same eight pixels with AVX2: the products j * d wrap as 32-bit
+// multiplies do, the shifts are arithmetic, and the texels are gathered.
+__attribute__((target("avx2"))) static void DrawRowAVX2(uint32_t* row, const uint32_t* texels,
+                                                         const uint32_t* edgeU, const uint32_t* edgeV,
+                                                         int blocks) {
+    const __m256i j = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lowByte = _mm256_set1_epi32(0xFF), rowByte = _mm256_set1_epi32(0xFF00);
+    for (int bx = 0; bx < blocks; bx++) {
+        __m256i lu = _mm256_set1_epi32((int)edgeU[bx]), lv = _mm256_set1_epi32((int)edgeV[bx]);
+        __m256i du = _mm256_set1_epi32((int)(edgeU[bx + 1] - edgeU[bx]));
+        __m256i dv = _mm256_set1_epi32((int)(edgeV[bx + 1] - edgeV[bx]));
+        __m256i u = _mm256_add_epi32(lu, _mm256_srai_epi32(_mm256_mullo_epi32(j, du), 3));
+        __m256i v = _mm256_add_epi32(lv, _mm256_srai_epi32(_mm256_mullo_epi32(j, dv), 3));
+        __m256i index = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), rowByte),
+                                        _mm256_and_si256(_mm256_srli_epi32(u, 16), lowByte));
+        __m256i px = _mm256_i32gather_epi32((const int*)texels, index, 4);
+        _mm256_storeu_si256((__m256i*)(row + 8 * bx), px);
+    }
+}
+
+static void DrawRowScalar(uint32_t* row, const uint32_t* texels, const uint32_t* edgeU,
+                          const uint32_t* edgeV, int blocks) {
+    for (int bx = 0; bx < blocks; bx++)
+        DrawSpan8(row + 8 * bx, texels, edgeU[bx], edgeU[bx + 1], edgeV[bx], edgeV[bx + 1]);
+}
+
+int TunnelUseAVX2 = -1;
+
+static bool UseAVX2() {
+    if (TunnelUseAVX2 < 0) TunnelUseAVX2 = __builtin_cpu_supports("avx2") ? 1 : 0;
+    return TunnelUseAVX2 == 1;
+}
+
 void DrawTunnelGrid(Image& target, const Image& texture, TunnelGrid& grid) {
     if (IsEmpty(texture) || texture.width < 256 || texture.height < 256) return;
     if (!grid.samples || IsEmpty(target)) return;
     int blockColumns = grid.columns - 1, blockRows = grid.rows - 1;
     if (target.width < 8 * blockColumns || target.height < 8 * blockRows) return;
     const uint32_t* texels = texture.pixels;
+    bool avx2 = UseAVX2();
     for (int by = 0; by < blockRows; by++) {
         const TunnelSample* top = grid.samples + by * grid.columns;
         const TunnelSample* bottom = top + grid.columns;
@@ -145,9 +181,10 @@ void DrawTunnelGrid(Image& target, const Image& texture, TunnelGrid& grid) {
                 grid.edgeAngle[c] = ((uint32_t)top[c].angle << 16) + Sar(((uint32_t)i * stepV) << 16, 3);
             }
             uint32_t* row = target.pixels + (size_t)(8 * by + i) * target.width;
-            for (int bx = 0; bx < blockColumns; bx++)
-                DrawSpan8(row + 8 * bx, texels, grid.edgeDepth[bx], grid.edgeDepth[bx + 1],
-                          grid.edgeAngle[bx], grid.edgeAngle[bx + 1]);
+            if (avx2)
+                DrawRowAVX2(row, texels, grid.edgeDepth, grid.edgeAngle, blockColumns);
+            else
+                DrawRowScalar(row, texels, grid.edgeDepth, grid.edgeAngle, blockColumns);
         }
     }
 }

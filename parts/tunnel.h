@@ -69,3 +69,8 @@ void DrawTunnelBlock(Image& target, const Image& texture, int x0, int y0, Tunnel
 void DrawTunnel(Image& target, const Image& texture, TunnelGrid& grid, const TunnelView& view);
 // The same from an already built grid.
 void DrawTunnelGrid(Image& target, const Image& texture, TunnelGrid& grid);
+
+// Which row drawer DrawTunnelGrid uses: -1 decides from the CPU on first use
+// (AVX2 when it has it), 0 the scalar drawer, 1 the AVX2 drawer (only on a
+// CPU that has AVX2). Tests set it to compare the two.
+extern int TunnelUseAVX2;

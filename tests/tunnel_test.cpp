@@ -181,7 +181,15 @@ TEST(TunnelTest, BlockInterpolationWrapsLargeDepths) {
     FreeImage(texture);
 }
 
-TEST(TunnelTest, RowDrawerMatchesTheBlockDrawer) {
+// Both row drawers (scalar, and AVX2 where the CPU has it) against the
+// block drawer, over random grids of several sizes and a real view.
+TEST(TunnelTest, RowDrawersMatchTheBlockDrawer) {
+    int saved = TunnelUseAVX2;
+    std::vector<int> modes = {0};
+    if (__builtin_cpu_supports("avx2")) modes.push_back(1);
+    for (int mode : modes) {
+    TunnelUseAVX2 = mode;
+    SCOPED_TRACE(mode ? "AVX2 rows" : "scalar rows");
     Image texture = IndexTexture();
     std::mt19937 rng(11);
     std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
@@ -222,6 +230,8 @@ TEST(TunnelTest, RowDrawerMatchesTheBlockDrawer) {
         free(grid.edgeAngle);
     }
     FreeImage(texture);
+    }
+    TunnelUseAVX2 = saved;
 }
 
 TEST(TunnelTest, MissingOrSmallTextureDrawsNothing) {
