@@ -224,10 +224,10 @@ void MakeFieldScene(ContentPack& pack) {
         // Denser near the camera's path (x around 0), thinning out sideways.
         float side = rng.Unit() - 0.5f;
         float x = side * std::fabs(side) * 110.0f, z = 22.0f - rng.Unit() * 110.0f;
-        float size = 0.45f + 1.5f * rng.Unit() * rng.Unit();
+        float size = 0.4f + 1.15f * rng.Unit() * rng.Unit();
         // Mesh y points down: the shards grow upwards out of the ice.
         Vec3 axis = Normalised({(rng.Unit() - 0.5f) * 0.9f, -1.0f, (rng.Unit() - 0.5f) * 0.9f});
-        float half = size * (1.0f + 2.0f * rng.Unit());
+        float half = size * (1.0f + 1.7f * rng.Unit());
         AddCrystal(field, {x, 0.3f - half * 0.5f, z}, axis, size, half, size * 1.4f, rng.Unit() * kPi, 0.012f);
     }
     pack.Add("field.lwo", field.Write());
