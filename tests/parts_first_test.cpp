@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <unzip.h>
 #include <vector>
 
@@ -147,6 +148,26 @@ TEST(BeatClockTest, StartsAtOneAndAResetTakesEffectOnTheNextAdvance) {
     ResetBeatClock(clock);
     EXPECT_EQ(AdvanceBeatClock(clock, 0.01f), 0.01f);
     EXPECT_EQ(AdvanceBeatClock(clock, 0.5f), 0.51f);
+}
+
+TEST(BeatClockTest, AResetFromAnotherThreadIsNeverLost) {
+    // The clock starts far above anything the advances below can reach
+    // after a reset; a reset overwritten by a concurrent add would leave it
+    // there.
+    for (int round = 0; round < 200; round++) {
+        BeatClock clock{1.0e6f};
+        std::atomic<int> go{0};
+        std::thread sync([&] {
+            while (!go.load()) {
+            }
+            for (int spin = 0; spin < round * 10; spin++) std::atomic_signal_fence(std::memory_order_seq_cst);
+            ResetBeatClock(clock);
+        });
+        go.store(1);
+        for (int frame = 0; frame < 1000; frame++) AdvanceBeatClock(clock, 1.0f);
+        sync.join();
+        ASSERT_LE(clock.load(), 1000.0f) << "round " << round;
+    }
 }
 
 // ---- parts 1 and 9 ------------------------------------------------------------------
