@@ -1,0 +1,49 @@
+#!/bin/bash
+# The sanitizer runs, one command:
+#   1. AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan):
+#      the whole unit suite, and the saved fuzz inputs with it.
+#   2. ThreadSanitizer build (build-tsan): the tests where another thread
+#      is involved - the sync thread against the main loop, beat clocks,
+#      real-time music delivery.
+#
+#   bash scripts/test-sanitizers.sh [asan|tsan]...   (both by default)
+#
+# Environment: SANITIZE_ASAN_DIR, SANITIZE_TSAN_DIR (build folders),
+# SANITIZE_JOBS (parallel tests, default 2).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+RUNS=${*:-asan tsan}
+JOBS=${SANITIZE_JOBS:-2}
+ASAN_DIR=${SANITIZE_ASAN_DIR:-$ROOT/build-asan}
+TSAN_DIR=${SANITIZE_TSAN_DIR:-$ROOT/build-tsan}
+# Tests that run code on more than one thread.
+TSAN_TESTS='^(ConcurrencyTest|MusicPlayback|MusicRender|BeatClockTest|PartDispatch)\.'
+
+build() {  # build DIR CMAKE_OPTION
+    cmake -S "$ROOT" -B "$1" -D"$2"=ON -DVORMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$1" -j2 --target vormark_tests >/dev/null
+}
+
+status=0
+for run in $RUNS; do
+    start=$(date +%s)
+    case $run in
+        asan)
+            echo "sanitizers: ASan + UBSan build in $ASAN_DIR"
+            build "$ASAN_DIR" VORMARK_SANITIZE
+            export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+            export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+            (cd "$ASAN_DIR" && ctest -j "$JOBS" --output-on-failure -E '^e2e_') || status=1
+            ;;
+        tsan)
+            echo "sanitizers: ThreadSanitizer build in $TSAN_DIR"
+            build "$TSAN_DIR" VORMARK_TSAN
+            export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+            (cd "$TSAN_DIR" && ctest -j "$JOBS" --output-on-failure -R "$TSAN_TESTS") || status=1
+            ;;
+        *) echo "sanitizers: unknown run '$run' (asan or tsan)"; exit 2 ;;
+    esac
+    echo "sanitizers: $run took $(( $(date +%s) - start )) s"
+done
+exit $status
