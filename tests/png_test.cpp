@@ -21,10 +21,18 @@ static std::string ReadAll(const std::string& path) {
     return ss.str();
 }
 
+// DecodePNG frees the file's data only after a successful decode; a refused
+// file stays with the caller, as with LoadTexture.
+static Image DecodeAndRelease(MemFile file) {
+    Image img = DecodePNG(file);
+    if (!img.pixels) FreeMemFile(file);
+    return img;
+}
+
 static Image DecodeCorpus(const std::string& name) {
     std::string bytes = ReadAll(CorpusDir() + "/png/" + name);
     testing::internal::CaptureStdout();
-    Image img = DecodePNG(MakeMemFile(name, bytes));
+    Image img = DecodeAndRelease(MakeMemFile(name, bytes));
     testing::internal::GetCapturedStdout();
     return img;
 }
@@ -160,7 +168,7 @@ TEST(DecodePNG, TruncatedFileGivesAnEmptyImage) {
     std::string bytes = ReadAll(CorpusDir() + "/png/basn2c08.png");
     for (size_t cut : {8ul, 33ul, bytes.size() / 2, bytes.size() - 12}) {
         testing::internal::CaptureStdout();
-        Image img = DecodePNG(MakeMemFile("cut.png", bytes.substr(0, cut)));
+        Image img = DecodeAndRelease(MakeMemFile("cut.png", bytes.substr(0, cut)));
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(IsEmpty(img)) << cut;
     }
@@ -188,7 +196,7 @@ TEST(DecodePNG, HugeDeclaredSizeIsRefusedWithAClearMessage) {
                       Chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
                       Chunk("IEND", "");
     testing::internal::CaptureStdout();
-    Image img = DecodePNG(MakeMemFile("huge.png", png));
+    Image img = DecodeAndRelease(MakeMemFile("huge.png", png));
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(IsEmpty(img));
     EXPECT_NE(out.find("huge.png is 100000x100000 pixels"), std::string::npos) << out;
