@@ -8,8 +8,7 @@
 int MessageBoxesEnabled = 1;
 
 void ShowMessageBox(const char* text, const char* caption) {
-    fprintf(stderr, "%s%s%s\n", caption && *caption && *caption != ' ' ? caption : "",
-            caption && *caption && *caption != ' ' ? ": " : "", text);
+    fprintf(stderr, "%s\n", text);
     fflush(stderr);
     if (!MessageBoxesEnabled) return;
     const char* x11 = getenv("DISPLAY");

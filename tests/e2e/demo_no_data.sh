@@ -1,6 +1,7 @@
 #!/bin/bash
-# With no data at all the demo still starts, fades a black loading screen,
-# shows black frames and ends cleanly on Escape.
+# With no data at all the demo still opens, shows a black loading screen and
+# then stops at the first scene it cannot load, with a box and a message
+# naming the file and a non-zero status: never a crash.
 set -uo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
 LIB="$(cd "$(dirname "$0")" && pwd)/lib/xvfb.sh"
@@ -9,17 +10,27 @@ EMPTY=$(mktemp -d)
 cd "$EMPTY"
 export VORMARK_NO_DIALOG=1
 start_x 24
-"$BUILD/vormark" >out.txt 2>&1 &
+"$BUILD/vormark" >out.txt 2>err.txt &
 pid=$!
 wait_window "Vormark" >/dev/null || fail "no demo window without data"
-sleep 1.5
 import -window root shot.png
 b=$(mean_brightness shot.png)
-echo "brightness without data: $b %"
-awk "BEGIN{exit !($b < 0.5)}" || fail "expected a black screen without data"
-kill -0 "$pid" 2>/dev/null || fail "the demo ended by itself without data: $(cat out.txt)"
-xdotool key Escape
+echo "brightness of the loading screen without data: $b %"
+awk "BEGIN{exit !($b < 0.5)}" || fail "expected a black loading screen without data"
+# The message goes to stderr as the box opens; OK (Return) dismisses it.
+for _ in $(seq 100); do grep -q "Could not open" err.txt && break; sleep 0.1; done
+grep -q "Could not open" err.txt || fail "no message for the missing scene: $(cat out.txt err.txt)"
+for _ in $(seq 20); do
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || break
+  import -window root box.png
+  xdotool key Return
+done
+kill -0 "$pid" 2>/dev/null && fail "the demo did not end after the message box"
 wait "$pid"; rc=$?
-[ "$rc" -eq 0 ] || fail "exit status $rc after Escape without data: $(cat out.txt)"
-if grep -qi "sanitizer\|segmentation\|abort" out.txt; then fail "$(cat out.txt)"; fi
-echo "PASS: no data, black screen, Escape ends with status 0"
+echo "exit status $rc"
+# exit(-1) shows as 255; 129..192 would be a signal.
+[ "$rc" -ne 0 ] && { [ "$rc" -lt 128 ] || [ "$rc" -eq 255 ]; } || fail "expected a non-zero status (not a signal), got $rc"
+grep -q "Error in XML: intro.xml Could not open" err.txt || fail "no message naming intro.xml: $(cat err.txt)"
+if grep -qi "sanitizer\|segmentation\|abort" out.txt err.txt; then fail "$(cat out.txt err.txt)"; fi
+echo "PASS: no data, black loading screen, a clear content error naming intro.xml, status $rc"
