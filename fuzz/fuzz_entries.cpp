@@ -84,10 +84,11 @@ int FuzzDataPack(const uint8_t* data, size_t size) {
             unzFile z = (unzFile)pack.zip;
             for (int r = unzGoToFirstFile(z); r == UNZ_OK && names.size() < 64;
                  r = unzGoToNextFile(z)) {
-                char name[256];
+                // minizip leaves a name that fills the buffer unterminated.
+                char name[256] = {};
                 unz_file_info info;
-                if (unzGetCurrentFileInfo(z, &info, name, sizeof(name), nullptr, 0, nullptr, 0) !=
-                    UNZ_OK)
+                if (unzGetCurrentFileInfo(z, &info, name, sizeof(name) - 1, nullptr, 0, nullptr,
+                                          0) != UNZ_OK)
                     break;
                 names.push_back(name);
             }
