@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <immintrin.h>
 
 #include "driver/demo.h"
 #include "media/compose_ref.h"
@@ -52,47 +50,139 @@ static void FadeRun(uint32_t* d, size_t n, uint32_t f, uint32_t colour) {
     for (; i < n; i++) d[i] = RefFadePixel(d[i], f, colour);
 }
 
+// s * f + d * (255 - f) = (d << 8) - d + (s - d) * f, exact modulo 2^16 as
+// the blend below: one multiply per lane.
+__attribute__((target("avx2"))) static size_t CrossfadeRunAVX2(uint32_t* d, const uint32_t* s,
+                                                               size_t n, uint32_t f) {
+    const __m256i zero = _mm256_setzero_si256(), vf = _mm256_set1_epi16((short)f);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i sp = _mm256_loadu_si256((const __m256i*)(s + i));
+        __m256i dp = _mm256_loadu_si256((const __m256i*)(d + i));
+        __m256i dlo = _mm256_unpacklo_epi8(dp, zero), dhi = _mm256_unpackhi_epi8(dp, zero);
+        __m256i lo = _mm256_sub_epi16(_mm256_unpacklo_epi8(sp, zero), dlo);
+        __m256i hi = _mm256_sub_epi16(_mm256_unpackhi_epi8(sp, zero), dhi);
+        lo = _mm256_add_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(zero, dp), dlo),
+                              _mm256_mullo_epi16(lo, vf));
+        hi = _mm256_add_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(zero, dp), dhi),
+                              _mm256_mullo_epi16(hi, vf));
+        _mm256_storeu_si256((__m256i*)(d + i),
+                            _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
+    }
+    return i;
+}
+
+static bool UseAVX2();
+
 static void CrossfadeRun(uint32_t* d, const uint32_t* s, size_t n, uint32_t f) {
     size_t i = 0;
+    if (UseAVX2()) i = CrossfadeRunAVX2(d, s, n, f);
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    const __m128i vf = _mm_set1_epi16((short)f), vg = _mm_set1_epi16((short)(255 - f));
+    const __m128i vf = _mm_set1_epi16((short)f);
     for (; i + 4 <= n; i += 4) {
         __m128i sp = _mm_loadu_si128((const __m128i*)(s + i));
         __m128i dp = _mm_loadu_si128((const __m128i*)(d + i));
-        __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
         __m128i dlo = _mm_unpacklo_epi8(dp, zero), dhi = _mm_unpackhi_epi8(dp, zero);
-        __m128i lo = _mm_add_epi16(_mm_mullo_epi16(slo, vf), _mm_mullo_epi16(dlo, vg));
-        __m128i hi = _mm_add_epi16(_mm_mullo_epi16(shi, vf), _mm_mullo_epi16(dhi, vg));
-        lo = _mm_srli_epi16(lo, 8);
-        hi = _mm_srli_epi16(hi, 8);
-        _mm_storeu_si128((__m128i*)(d + i), _mm_packus_epi16(lo, hi));
+        __m128i lo = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(sp, zero), dlo), vf);
+        __m128i hi = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(sp, zero), dhi), vf);
+        lo = _mm_add_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(zero, dp), dlo), lo);
+        hi = _mm_add_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(zero, dp), dhi), hi);
+        _mm_storeu_si128((__m128i*)(d + i),
+                         _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
     }
 #endif
     for (; i < n; i++) d[i] = RefCrossfadePixel(s[i], d[i], f);
 }
 
+// The blend d * (255 - a) + s * a equals (d << 8) - d + (s - d) * a. That sum
+// lies in 0..255 * 255, so computing it modulo 2^16 in 16-bit lanes (where
+// (s - d) * a may wrap) still gives it exactly: one multiply per lane instead
+// of two. Where four source alphas are all 0 the result is d * 255 >> 8, which
+// is d - 1 for every non-zero byte: a saturating subtract of 1; where they are
+// all 255 it is s - 1 likewise. Overlays are mostly such runs.
 #if defined(__SSE2__)
-// Two pixels widened to 16-bit lanes: (d * (255 - a) + s * a) >> 8 with each
-// pixel's alpha copied into all four of its lanes.
-static inline __m128i Blend2(__m128i s, __m128i d, __m128i v255) {
-    __m128i a = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
-    a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
-    __m128i sum = _mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(v255, a)), _mm_mullo_epi16(s, a));
+static inline __m128i BlendHalf(__m128i s, __m128i d, __m128i d8, __m128i a) {
+    __m128i sum = _mm_add_epi16(_mm_sub_epi16(d8, d), _mm_mullo_epi16(_mm_sub_epi16(s, d), a));
     return _mm_srli_epi16(sum, 8);
+}
+
+static inline __m128i Blend4(__m128i sp, __m128i dp) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i slo = _mm_unpacklo_epi8(sp, zero), shi = _mm_unpackhi_epi8(sp, zero);
+    __m128i alo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(slo, 0xFF), 0xFF);
+    __m128i ahi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(shi, 0xFF), 0xFF);
+    __m128i lo = BlendHalf(slo, _mm_unpacklo_epi8(dp, zero), _mm_unpacklo_epi8(zero, dp), alo);
+    __m128i hi = BlendHalf(shi, _mm_unpackhi_epi8(dp, zero), _mm_unpackhi_epi8(zero, dp), ahi);
+    return _mm_packus_epi16(lo, hi);
+}
+
+static inline __m128i BlendStep(__m128i sp, __m128i dp, __m128i ones) {
+    const int alphaBits = 0x8888;
+    int zeroAlpha = _mm_movemask_epi8(_mm_cmpeq_epi8(sp, _mm_setzero_si128())) & alphaBits;
+    if (zeroAlpha == alphaBits) return _mm_subs_epu8(dp, ones);
+    int fullAlpha = _mm_movemask_epi8(_mm_cmpeq_epi8(sp, _mm_set1_epi8(-1))) & alphaBits;
+    if (fullAlpha == alphaBits) return _mm_subs_epu8(sp, ones);
+    return Blend4(sp, dp);
 }
 #endif
 
+__attribute__((target("avx2"))) static size_t BlendRunAVX2(uint32_t* d, const uint32_t* s,
+                                                           size_t n) {
+    const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(1),
+                  full = _mm256_set1_epi8(-1);
+    // Each pixel's alpha byte copied into its four 16-bit lanes, for the low
+    // and the high two pixels of every 128-bit half.
+    const __m256i alphaLo = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,
+                                             3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i alphaHi =
+        _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11,
+                         -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const unsigned alphaBits = 0x88888888u;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i sp = _mm256_loadu_si256((const __m256i*)(s + i));
+        __m256i dp = _mm256_loadu_si256((const __m256i*)(d + i));
+        unsigned zeroAlpha = (unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(sp, zero)) & alphaBits;
+        __m256i out;
+        if (zeroAlpha == alphaBits) {
+            out = _mm256_subs_epu8(dp, ones);
+        } else if (((unsigned)_mm256_movemask_epi8(_mm256_cmpeq_epi8(sp, full)) & alphaBits) ==
+                   alphaBits) {
+            out = _mm256_subs_epu8(sp, ones);
+        } else {
+            __m256i slo = _mm256_unpacklo_epi8(sp, zero), shi = _mm256_unpackhi_epi8(sp, zero);
+            __m256i dlo = _mm256_unpacklo_epi8(dp, zero), dhi = _mm256_unpackhi_epi8(dp, zero);
+            __m256i alo = _mm256_shuffle_epi8(sp, alphaLo), ahi = _mm256_shuffle_epi8(sp, alphaHi);
+            __m256i lo = _mm256_add_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(zero, dp), dlo),
+                                          _mm256_mullo_epi16(_mm256_sub_epi16(slo, dlo), alo));
+            __m256i hi = _mm256_add_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(zero, dp), dhi),
+                                          _mm256_mullo_epi16(_mm256_sub_epi16(shi, dhi), ahi));
+            out = _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+        }
+        _mm256_storeu_si256((__m256i*)(d + i), out);
+    }
+    return i;
+}
+
+// 1: the AVX2 loops, 0: SSE2 only, -1: ask the CPU on first use. The tests
+// set it to check both paths against the scalar formulas.
+int ComposeUseAVX2 = -1;
+
+static bool UseAVX2() {
+    if (ComposeUseAVX2 < 0) ComposeUseAVX2 = __builtin_cpu_supports("avx2") ? 1 : 0;
+    return ComposeUseAVX2 == 1;
+}
+
 static void BlendRun(uint32_t* d, const uint32_t* s, size_t n) {
     size_t i = 0;
+    if (UseAVX2()) i = BlendRunAVX2(d, s, n);
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), v255 = _mm_set1_epi16(255);
+    const __m128i ones = _mm_set1_epi8(1);
     for (; i + 4 <= n; i += 4) {
         __m128i sp = _mm_loadu_si128((const __m128i*)(s + i));
         __m128i dp = _mm_loadu_si128((const __m128i*)(d + i));
-        __m128i lo = Blend2(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero), v255);
-        __m128i hi = Blend2(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero), v255);
-        _mm_storeu_si128((__m128i*)(d + i), _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128((__m128i*)(d + i), BlendStep(sp, dp, ones));
     }
 #endif
     for (; i < n; i++) d[i] = RefBlendPixel(s[i], d[i]);

@@ -1,0 +1,121 @@
+// The alpha blend and the crossfade through each of their SIMD paths (AVX2
+// where the CPU has it, SSE2 alone) against the scalar formulas. Sources have
+// runs of alpha 0 and 255 of random lengths, so the shortcut for uniform
+// alpha, its edges and the mixed steps between runs are all taken.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "driver/demo.h"
+#include "media/compose.h"
+#include "media/compose_ref.h"
+
+// Defined in media/compose.cpp: 1 AVX2, 0 SSE2 only, -1 ask the CPU.
+extern int ComposeUseAVX2;
+
+namespace {
+
+struct PathGuard {
+    int saved = ComposeUseAVX2;
+    explicit PathGuard(int use) { ComposeUseAVX2 = use; }
+    ~PathGuard() { ComposeUseAVX2 = saved; }
+};
+
+std::vector<int> Paths() {
+    std::vector<int> paths = {0};
+    if (__builtin_cpu_supports("avx2")) paths.push_back(1);
+    return paths;
+}
+
+uint32_t Byte(std::mt19937& rng) {
+    static const uint8_t extremes[] = {0, 1, 254, 255};
+    uint32_t r = rng();
+    return (r & 0x300) == 0 ? extremes[r & 3] : (r >> 16) & 0xFF;
+}
+
+// Colour bytes random; alpha in runs of 0, of 255, of random values.
+std::vector<uint32_t> OverlayRow(std::mt19937& rng, size_t n) {
+    std::vector<uint32_t> row(n);
+    size_t i = 0;
+    while (i < n) {
+        size_t run = 1 + rng() % 23;
+        int kind = (int)(rng() % 3);
+        for (; run > 0 && i < n; run--, i++) {
+            uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : Byte(rng);
+            row[i] = a << 24 | Byte(rng) << 16 | Byte(rng) << 8 | Byte(rng);
+        }
+    }
+    return row;
+}
+
+std::vector<uint32_t> RandomRow(std::mt19937& rng, size_t n) {
+    std::vector<uint32_t> row(n);
+    for (uint32_t& p : row) p = Byte(rng) << 24 | Byte(rng) << 16 | Byte(rng) << 8 | Byte(rng);
+    return row;
+}
+
+Image Wrap(std::vector<uint32_t>& pixels, int w, int h, int alpha) {
+    Image img;
+    img.width = w;
+    img.height = h;
+    img.pixels = pixels.data();
+    img.hasAlpha = alpha;
+    return img;
+}
+
+}  // namespace
+
+TEST(ComposePaths, BlendMatchesFormulaOverAlphaRuns) {
+    for (int path : Paths()) {
+        PathGuard guard(path);
+        std::mt19937 rng(21 + path);
+        for (int w : {1, 3, 4, 7, 8, 9, 15, 16, 17, 31, 33, 640, 643}) {
+            const int h = 3;
+            std::vector<uint32_t> src = OverlayRow(rng, (size_t)w * h);
+            std::vector<uint32_t> dst = RandomRow(rng, (size_t)w * h), want = dst;
+            RefBlendRun(want.data(), src.data(), want.size());
+            Image d = Wrap(dst, w, h, 0), s = Wrap(src, w, h, 1);
+            AlphaBlendRows(d, s, 0, 0, 0, 0, w, h);
+            for (size_t i = 0; i < want.size(); i++)
+                ASSERT_EQ(want[i], dst[i]) << "path " << path << " width " << w << " pixel " << i;
+        }
+    }
+}
+
+TEST(ComposePaths, BlendOfUniformAlphaEdgesAndZeroBytes) {
+    // Whole rows of alpha 0 and 255 over bytes 0, 1 and 255: the shortcut
+    // must keep 0 at 0 and take 1 to 0 and 255 to 254 like the formula.
+    const uint32_t values[] = {0x00000000u, 0x00010101u, 0x00FFFFFFu, 0x00FF0001u,
+                               0xFF000000u, 0xFF010101u, 0xFFFFFFFFu, 0xFF00FF01u};
+    for (int path : Paths()) {
+        PathGuard guard(path);
+        for (uint32_t s : values)
+            for (uint32_t d : values) {
+                std::vector<uint32_t> src(37, s), dst(37, d), want(37, d);
+                RefBlendRun(want.data(), src.data(), want.size());
+                Image di = Wrap(dst, 37, 1, 0), si = Wrap(src, 37, 1, 1);
+                AlphaBlendRows(di, si, 0, 0, 0, 0, 37, 1);
+                for (size_t i = 0; i < want.size(); i++)
+                    ASSERT_EQ(want[i], dst[i]) << std::hex << "path " << path << " s " << s
+                                               << " d " << d << " pixel " << std::dec << i;
+            }
+    }
+}
+
+TEST(ComposePaths, CrossfadeMatchesFormulaForEveryFactor) {
+    for (int path : Paths()) {
+        PathGuard guard(path);
+        std::mt19937 rng(31 + path);
+        for (int f = -1; f <= 256; f++) {
+            int w = 1 + (int)(rng() % 70);
+            std::vector<uint32_t> src = RandomRow(rng, (size_t)w * 2);
+            std::vector<uint32_t> dst = RandomRow(rng, (size_t)w * 2), want = dst;
+            RefCrossfadeRun(want.data(), src.data(), want.size(), f);
+            Image d = Wrap(dst, w, 2, 0), s = Wrap(src, w, 2, 0);
+            CrossfadeImage(d, s, f);
+            for (size_t i = 0; i < want.size(); i++)
+                ASSERT_EQ(want[i], dst[i]) << "path " << path << " factor " << f << " pixel " << i;
+        }
+    }
+}
