@@ -40,6 +40,11 @@ inline __m128i Combine4(__m128i d, __m128i s) {
     if (M != R3D_MODULATE && M != R3D_MODULATE_ADD && M != R3D_AVERAGE &&
         M != R3D_SELF_WEIGHTED && M != R3D_ALPHA)
         return d;
+    // (d + s) >> 1 per byte without widening: the rounded-up average less
+    // the bit the rounding added, which is set where d + s is odd.
+    if (M == R3D_AVERAGE)
+        return _mm_sub_epi8(_mm_avg_epu8(d, s),
+                            _mm_and_si128(_mm_xor_si128(d, s), _mm_set1_epi8(1)));
     const __m128i z = _mm_setzero_si128();
     __m128i lo = Combine16<M>(_mm_unpacklo_epi8(d, z), _mm_unpacklo_epi8(s, z));
     __m128i hi = Combine16<M>(_mm_unpackhi_epi8(d, z), _mm_unpackhi_epi8(s, z));

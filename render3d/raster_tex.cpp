@@ -14,13 +14,18 @@ template <int B, bool Clamp>
 static void Run(uint32_t* dst, int n, int32_t s, int32_t t, int32_t ds, int32_t dt,
                 const TexelBlock& tex) {
     int i = 0;
-    alignas(16) uint32_t texels[4];
     for (; i + 4 <= n; i += 4) {
-        for (uint32_t& x : texels) {
-            x = Texel<Clamp>(tex, s, t);
-            s = AddFixed(s, ds), t = AddFixed(t, dt);
-        }
-        __m128i c = _mm_load_si128((const __m128i*)texels);
+        // Straight into a register: a store of four words and a vector load
+        // of them would stall on the store forwarding.
+        uint32_t x0 = Texel<Clamp>(tex, s, t);
+        s = AddFixed(s, ds), t = AddFixed(t, dt);
+        uint32_t x1 = Texel<Clamp>(tex, s, t);
+        s = AddFixed(s, ds), t = AddFixed(t, dt);
+        uint32_t x2 = Texel<Clamp>(tex, s, t);
+        s = AddFixed(s, ds), t = AddFixed(t, dt);
+        uint32_t x3 = Texel<Clamp>(tex, s, t);
+        s = AddFixed(s, ds), t = AddFixed(t, dt);
+        __m128i c = _mm_setr_epi32((int)x0, (int)x1, (int)x2, (int)x3);
         if (B != R3D_COPY) c = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i)), c);
         _mm_storeu_si128((__m128i*)(dst + i), c);
     }

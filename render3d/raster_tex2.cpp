@@ -16,17 +16,20 @@ template <int LC, int B, bool Clamp>
 static void Run2(uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32_t t1,
                  const SpanParams& p, const TexelBlock& tex0, const TexelBlock& tex1) {
     const int32_t ds0 = p.ds0, dt0 = p.dt0, ds1 = p.ds1, dt1 = p.dt1;
-    alignas(16) uint32_t a[4], b[4];
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        for (int k = 0; k < 4; k++) {
-            a[k] = Texel<Clamp>(tex0, s0, t0);
-            b[k] = Texel<Clamp>(tex1, s1, t1);
-            s0 = AddFixed(s0, ds0), t0 = AddFixed(t0, dt0);
-            s1 = AddFixed(s1, ds1), t1 = AddFixed(t1, dt1);
-        }
-        __m128i c = Combine4<LC>(_mm_load_si128((const __m128i*)a),
-                                 _mm_load_si128((const __m128i*)b));
+        // The texels go straight into registers: storing them to memory and
+        // loading the four as one vector stalls on the store forwarding.
+        uint32_t a0 = Texel<Clamp>(tex0, s0, t0), b0 = Texel<Clamp>(tex1, s1, t1);
+        s0 = AddFixed(s0, ds0), t0 = AddFixed(t0, dt0), s1 = AddFixed(s1, ds1), t1 = AddFixed(t1, dt1);
+        uint32_t a1 = Texel<Clamp>(tex0, s0, t0), b1 = Texel<Clamp>(tex1, s1, t1);
+        s0 = AddFixed(s0, ds0), t0 = AddFixed(t0, dt0), s1 = AddFixed(s1, ds1), t1 = AddFixed(t1, dt1);
+        uint32_t a2 = Texel<Clamp>(tex0, s0, t0), b2 = Texel<Clamp>(tex1, s1, t1);
+        s0 = AddFixed(s0, ds0), t0 = AddFixed(t0, dt0), s1 = AddFixed(s1, ds1), t1 = AddFixed(t1, dt1);
+        uint32_t a3 = Texel<Clamp>(tex0, s0, t0), b3 = Texel<Clamp>(tex1, s1, t1);
+        s0 = AddFixed(s0, ds0), t0 = AddFixed(t0, dt0), s1 = AddFixed(s1, ds1), t1 = AddFixed(t1, dt1);
+        __m128i c = Combine4<LC>(_mm_setr_epi32((int)a0, (int)a1, (int)a2, (int)a3),
+                                 _mm_setr_epi32((int)b0, (int)b1, (int)b2, (int)b3));
         if (B != R3D_COPY) c = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i)), c);
         _mm_storeu_si128((__m128i*)(dst + i), c);
     }
