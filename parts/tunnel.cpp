@@ -85,12 +85,100 @@ TunnelGrid AllocTunnelGrid() {
     return grid;
 }
 
+// atan2(y, x) * 256 / pi truncated, for four rays at once, without libm. The
+// angle is reduced to an argument |t| <= tan(pi / 8) whose arctangent the
+// Taylor series gives to within t^29 / 29 < 3e-13; with the rounding of the
+// reduction the error stays far below 1e-9. Where the scaled angle lies within
+// 1e-7 of an integer (or is not finite) the truncation could differ from the
+// one of the exact angle: those lanes are flagged in *exact so the caller
+// takes the libm path; everywhere else both truncate to the same integer.
+__attribute__((target("avx2"))) static __m128i TruncatedAngle4(__m256d y, __m256d x, int* exact) {
+    const __m256d sign = _mm256_set1_pd(-0.0), one = _mm256_set1_pd(1.0);
+    __m256d ax = _mm256_andnot_pd(sign, x), ay = _mm256_andnot_pd(sign, y);
+    __m256d z = _mm256_div_pd(_mm256_min_pd(ax, ay), _mm256_max_pd(ax, ay));
+    __m256d big = _mm256_cmp_pd(z, _mm256_set1_pd(0.41421356237309503), _CMP_GT_OQ);
+    __m256d t = _mm256_blendv_pd(z, _mm256_div_pd(_mm256_sub_pd(z, one), _mm256_add_pd(z, one)), big);
+    __m256d u = _mm256_mul_pd(t, t);
+    // t - t^3/3 + t^5/5 - ... - t^27/27
+    __m256d p = _mm256_set1_pd(-1.0 / 27);
+    for (int k = 25; k >= 3; k -= 2)
+        p = _mm256_add_pd(_mm256_mul_pd(p, u), _mm256_set1_pd(((k - 1) / 2 % 2 ? -1.0 : 1.0) / k));
+    __m256d r = _mm256_add_pd(t, _mm256_mul_pd(_mm256_mul_pd(t, u), p));
+    r = _mm256_add_pd(r, _mm256_and_pd(big, _mm256_set1_pd(0.78539816339744831)));
+    __m256d steep = _mm256_cmp_pd(ay, ax, _CMP_GT_OQ);
+    r = _mm256_blendv_pd(r, _mm256_sub_pd(_mm256_set1_pd(1.5707963267948966), r), steep);
+    r = _mm256_blendv_pd(r, _mm256_sub_pd(_mm256_set1_pd(3.1415926535897931), r), x);
+    r = _mm256_xor_pd(r, _mm256_and_pd(sign, y));
+    __m256d v = _mm256_div_pd(_mm256_mul_pd(r, _mm256_set1_pd(256.0)), _mm256_set1_pd(3.14159265359));
+    const __m256d band = _mm256_set1_pd(1e-7);
+    __m128i lo = _mm256_cvttpd_epi32(_mm256_sub_pd(v, band));
+    __m128i hi = _mm256_cvttpd_epi32(_mm256_add_pd(v, band));
+    __m256d finite = _mm256_cmp_pd(_mm256_andnot_pd(sign, v), _mm256_set1_pd(1000.0), _CMP_LT_OQ);
+    int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lo, hi)));
+    *exact = ~(same & _mm256_movemask_pd(finite)) & 15;
+    return _mm256_cvttpd_epi32(v);
+}
+
+// CastTunnelRay for the four grid points (8 * i, sy) .. (8 * (i + 3), sy):
+// the same float and double operations in the same order, lane by lane (no
+// fused multiply-adds), so every lane rounds as the scalar code does.
+__attribute__((target("avx2"))) static void CastRays4(TunnelSample* out, int i, int sy,
+                                                      float originX, float originY, float originZ,
+                                                      float offsetX, float offsetY, float qc) {
+    __m128i sx = _mm_add_epi32(_mm_set1_epi32(8 * i - ScreenWidth / 2), _mm_setr_epi32(0, 8, 16, 24));
+    __m128 d0 = _mm_sub_ps(_mm_cvtepi32_ps(sx), _mm_set1_ps(offsetX));
+    __m128 d1 = _mm_set1_ps((float)(sy - ScreenHeight / 2) - offsetY);
+    __m128 d2 = _mm_set1_ps(128.0f);
+    __m128 len = _mm_add_ps(_mm_add_ps(_mm_mul_ps(d0, d0), _mm_mul_ps(d1, d1)), _mm_mul_ps(d2, d2));
+    __m128 k = _mm256_cvtpd_ps(
+        _mm256_div_pd(_mm256_set1_pd(1.0), _mm256_sqrt_pd(_mm256_cvtps_pd(len))));
+    d0 = _mm_mul_ps(d0, k), d1 = _mm_mul_ps(d1, k), d2 = _mm_mul_ps(d2, k);
+    const __m128 oX = _mm_set1_ps(originX), oY = _mm_set1_ps(originY), oZ = _mm_set1_ps(originZ);
+    __m128 qa = _mm_add_ps(_mm_mul_ps(d0, d0), _mm_mul_ps(d1, d1));
+    __m128 qb = _mm_mul_ps(_mm_set1_ps(2.0f), _mm_add_ps(_mm_mul_ps(oX, d0), _mm_mul_ps(oY, d1)));
+    __m128 disc = _mm_sub_ps(_mm_mul_ps(qb, qb),
+                             _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(4.0f), qa), _mm_set1_ps(qc)));
+    __m128 twoQa = _mm_mul_ps(_mm_set1_ps(2.0f), qa);
+    __m128 negQb = _mm_xor_ps(qb, _mm_set1_ps(-0.0f));
+    __m128 root = _mm256_cvtpd_ps(_mm256_sqrt_pd(_mm256_cvtps_pd(disc)));
+    __m128 t1 = _mm_div_ps(_mm_add_ps(negQb, root), twoQa);
+    __m128 t2 = _mm_div_ps(_mm_sub_ps(negQb, root), twoQa);
+    __m128 t = _mm_blendv_ps(t2, t1, _mm_cmplt_ps(t1, t2));
+    t = _mm_blendv_ps(t, _mm_div_ps(negQb, twoQa), _mm_cmpeq_ps(disc, _mm_setzero_ps()));
+    __m128 hx = _mm_add_ps(oX, _mm_mul_ps(t, d0));
+    __m128 hy = _mm_add_ps(oY, _mm_mul_ps(t, d1));
+    __m128 hz = _mm_add_ps(oZ, _mm_mul_ps(t, d2));
+    __m128i depth = _mm_abs_epi32(_mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_set1_pd(0.8), _mm256_cvtps_pd(hz))));
+    int exact;
+    __m128i angle = _mm_abs_epi32(TruncatedAngle4(_mm256_cvtps_pd(hx), _mm256_cvtps_pd(hy), &exact));
+    // A missed wall reads the texture centre.
+    __m128i miss = _mm_castps_si128(_mm_cmplt_ps(disc, _mm_setzero_ps()));
+    const __m128i centre = _mm_set1_epi32(128);
+    depth = _mm_blendv_epi8(depth, centre, miss);
+    angle = _mm_blendv_epi8(angle, centre, miss);
+    _mm_storeu_si128((__m128i*)out, _mm_unpacklo_epi32(depth, angle));
+    _mm_storeu_si128((__m128i*)(out + 2), _mm_unpackhi_epi32(depth, angle));
+    exact &= ~_mm_movemask_ps(_mm_castsi128_ps(miss));
+    for (int lane = 0; exact; lane++, exact >>= 1)
+        if (exact & 1)
+            out[lane] = CastTunnelRay(originX, originY, originZ, offsetX, offsetY, 8 * (i + lane), sy);
+}
+
+static bool UseAVX2();
+
 void BuildTunnelGrid(TunnelGrid& grid, float originX, float originY, float originZ,
                      float offsetX, float offsetY) {
-    for (int j = 0; j < grid.rows; j++)
-        for (int i = 0; i < grid.columns; i++)
-            grid.samples[j * grid.columns + i] =
-                CastTunnelRay(originX, originY, originZ, offsetX, offsetY, 8 * i, 8 * j);
+    bool avx2 = UseAVX2() && sizeof(TunnelSample) == 8;
+    float qc = originX * originX + originY * originY - 128.0f * 128.0f;
+    for (int j = 0; j < grid.rows; j++) {
+        TunnelSample* row = grid.samples + j * grid.columns;
+        int i = 0;
+        if (avx2)
+            for (; i + 4 <= grid.columns; i += 4)
+                CastRays4(row + i, i, 8 * j, originX, originY, originZ, offsetX, offsetY, qc);
+        for (; i < grid.columns; i++)
+            row[i] = CastTunnelRay(originX, originY, originZ, offsetX, offsetY, 8 * i, 8 * j);
+    }
 }
 
 void DrawTunnelBlock(Image& target, const Image& texture, int x0, int y0, TunnelSample tl,
