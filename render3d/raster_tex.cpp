@@ -1,4 +1,6 @@
 // One-layer textured triangles.
+#include <immintrin.h>
+
 #include "render3d/combine.h"
 #include "render3d/raster.h"
 #include "render3d/raster_setup.h"
@@ -9,11 +11,51 @@ void DrawTriangleTex(Image tex, const PolyVertex* triangle) {
     RasterizeTriangle<false>(triangle, tex, Image{}, span);
 }
 
+// Eight pixels a step with an AVX2 gather, for runs inside the block (no
+// clamp); pixel k reads at s + k * ds, wrapping as the scalar steps do.
+// Returns the pixels done, a multiple of 8.
+template <int B>
+__attribute__((target("avx2"))) static int RunAVX2(uint32_t* dst, int n, int32_t s, int32_t t,
+                                                   int32_t ds, int32_t dt, const TexelBlock& tex) {
+    const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(s), _mm256_mullo_epi32(k, _mm256_set1_epi32(ds)));
+    __m256i vt = _mm256_add_epi32(_mm256_set1_epi32(t), _mm256_mullo_epi32(k, _mm256_set1_epi32(dt)));
+    const __m256i es = _mm256_set1_epi32((int32_t)((uint32_t)ds * 8u));
+    const __m256i et = _mm256_set1_epi32((int32_t)((uint32_t)dt * 8u));
+    const int* pixels = (const int*)tex.pixels;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i index = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt, 16), 8), _mm256_srai_epi32(vs, 16));
+        __m256i c = _mm256_i32gather_epi32(pixels, index, 4);
+        if (B != R3D_COPY) {
+            __m128i lo = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i)), _mm256_castsi256_si128(c));
+            __m128i hi = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i + 4)), _mm256_extracti128_si256(c, 1));
+            c = _mm256_set_m128i(hi, lo);
+        }
+        _mm256_storeu_si256((__m256i*)(dst + i), c);
+        vs = _mm256_add_epi32(vs, es), vt = _mm256_add_epi32(vt, et);
+    }
+    return i;
+}
+
+// Set in raster_tex2.cpp: 1 AVX2 runs, 0 SSE2 only, -1 ask the CPU.
+extern int SpanUseAVX2;
+
+static bool UseAVX2() {
+    if (SpanUseAVX2 < 0) SpanUseAVX2 = __builtin_cpu_supports("avx2") ? 1 : 0;
+    return SpanUseAVX2 == 1;
+}
+
 // One row's pixels; B is the blend mode, R3D_COPY for a plain store.
 template <int B, bool Clamp>
 static void Run(uint32_t* dst, int n, int32_t s, int32_t t, int32_t ds, int32_t dt,
                 const TexelBlock& tex) {
     int i = 0;
+    if (!Clamp && n >= 8 && UseAVX2()) {
+        i = RunAVX2<B>(dst, n, s, t, ds, dt, tex);
+        s = (int32_t)((uint32_t)s + (uint32_t)i * (uint32_t)ds);
+        t = (int32_t)((uint32_t)t + (uint32_t)i * (uint32_t)dt);
+    }
     for (; i + 4 <= n; i += 4) {
         // Straight into a register: a store of four words and a vector load
         // of them would stall on the store forwarding.

@@ -1,5 +1,7 @@
 // Two-layer textured triangles: the layer-1 texel is combined into the
 // layer-0 texel, and the result written or blended into the target.
+#include <immintrin.h>
+
 #include "render3d/combine.h"
 #include "render3d/raster.h"
 #include "render3d/raster_setup.h"
@@ -10,6 +12,51 @@ void DrawTriangleTex2(Image tex0, Image tex1, const PolyVertex* triangle) {
     RasterizeTriangle<true>(triangle, tex0, tex1, span);
 }
 
+// Eight pixels a step with AVX2 gathers, for runs that stay inside both
+// blocks (no clamp). The coordinates of pixel k are s + k * ds, wrapping as
+// the scalar steps do. Returns the pixels done, a multiple of 8.
+template <int LC, int B>
+__attribute__((target("avx2"))) static int Run2AVX2(uint32_t* dst, int n, int32_t s0, int32_t t0,
+                                                    int32_t s1, int32_t t1, const SpanParams& p,
+                                                    const TexelBlock& tex0, const TexelBlock& tex1) {
+    const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vs0 = _mm256_add_epi32(_mm256_set1_epi32(s0), _mm256_mullo_epi32(k, _mm256_set1_epi32(p.ds0)));
+    __m256i vt0 = _mm256_add_epi32(_mm256_set1_epi32(t0), _mm256_mullo_epi32(k, _mm256_set1_epi32(p.dt0)));
+    __m256i vs1 = _mm256_add_epi32(_mm256_set1_epi32(s1), _mm256_mullo_epi32(k, _mm256_set1_epi32(p.ds1)));
+    __m256i vt1 = _mm256_add_epi32(_mm256_set1_epi32(t1), _mm256_mullo_epi32(k, _mm256_set1_epi32(p.dt1)));
+    const __m256i es0 = _mm256_set1_epi32((int32_t)((uint32_t)p.ds0 * 8u));
+    const __m256i et0 = _mm256_set1_epi32((int32_t)((uint32_t)p.dt0 * 8u));
+    const __m256i es1 = _mm256_set1_epi32((int32_t)((uint32_t)p.ds1 * 8u));
+    const __m256i et1 = _mm256_set1_epi32((int32_t)((uint32_t)p.dt1 * 8u));
+    const int* px0 = (const int*)tex0.pixels;
+    const int* px1 = (const int*)tex1.pixels;
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i i0 = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt0, 16), 8), _mm256_srai_epi32(vs0, 16));
+        __m256i i1 = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt1, 16), 8), _mm256_srai_epi32(vs1, 16));
+        __m256i a = _mm256_i32gather_epi32(px0, i0, 4), b = _mm256_i32gather_epi32(px1, i1, 4);
+        __m128i lo = Combine4<LC>(_mm256_castsi256_si128(a), _mm256_castsi256_si128(b));
+        __m128i hi = Combine4<LC>(_mm256_extracti128_si256(a, 1), _mm256_extracti128_si256(b, 1));
+        if (B != R3D_COPY) {
+            lo = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i)), lo);
+            hi = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i + 4)), hi);
+        }
+        _mm256_storeu_si256((__m256i*)(dst + i), _mm256_set_m128i(hi, lo));
+        vs0 = _mm256_add_epi32(vs0, es0), vt0 = _mm256_add_epi32(vt0, et0);
+        vs1 = _mm256_add_epi32(vs1, es1), vt1 = _mm256_add_epi32(vt1, et1);
+    }
+    return i;
+}
+
+// 1: the AVX2 runs, 0: SSE2 only, -1: ask the CPU on first use. The tests
+// set it to check both paths.
+int SpanUseAVX2 = -1;
+
+static bool SpanAVX2() {
+    if (SpanUseAVX2 < 0) SpanUseAVX2 = __builtin_cpu_supports("avx2") ? 1 : 0;
+    return SpanUseAVX2 == 1;
+}
+
 // One row's pixels. LC: layer-combine mode; B: blend mode, R3D_COPY for a
 // plain store.
 template <int LC, int B, bool Clamp>
@@ -17,6 +64,13 @@ static void Run2(uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32
                  const SpanParams& p, const TexelBlock& tex0, const TexelBlock& tex1) {
     const int32_t ds0 = p.ds0, dt0 = p.dt0, ds1 = p.ds1, dt1 = p.dt1;
     int i = 0;
+    if (!Clamp && n >= 8 && SpanAVX2()) {
+        i = Run2AVX2<LC, B>(dst, n, s0, t0, s1, t1, p, tex0, tex1);
+        s0 = (int32_t)((uint32_t)s0 + (uint32_t)i * (uint32_t)ds0);
+        t0 = (int32_t)((uint32_t)t0 + (uint32_t)i * (uint32_t)dt0);
+        s1 = (int32_t)((uint32_t)s1 + (uint32_t)i * (uint32_t)ds1);
+        t1 = (int32_t)((uint32_t)t1 + (uint32_t)i * (uint32_t)dt1);
+    }
     for (; i + 4 <= n; i += 4) {
         // The texels go straight into registers: storing them to memory and
         // loading the four as one vector stalls on the store forwarding.

@@ -1,0 +1,79 @@
+// The textured spans through their AVX2 gather runs and through the SSE2
+// runs alone give the same pixels in every layer-combine and blend mode (the
+// per-pixel reference walk in render3d_raster_test.cpp checks the path this
+// CPU takes by default; this ties the other one to it).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "render3d/combine.h"
+#include "render3d/raster.h"
+#include "render3d/raster_setup.h"
+#include "tests/render3d_test_util.h"
+
+// Defined in render3d/raster_tex2.cpp: 1 AVX2, 0 SSE2 only, -1 ask the CPU.
+extern int SpanUseAVX2;
+
+namespace {
+
+struct SpanPathGuard {
+    int saved = SpanUseAVX2;
+    ~SpanPathGuard() { SpanUseAVX2 = saved; }
+};
+
+std::vector<SpanParams> gSpans;
+void KeepSpan(SpanParams p) { gSpans.push_back(p); }
+
+}  // namespace
+
+TEST(Render3DSpanPaths, GatherRunsMatchTheSSE2RunsInEveryMode) {
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this CPU";
+    SpanPathGuard guard;
+    const int W = 211, H = 67;
+    R3DScreen screen(W, H);
+    std::mt19937 rng(123);
+    // Layer 1 shorter than the coordinates reach, so runs take both the
+    // clamped and the unclamped path.
+    Image t0 = AllocImage(256, 256), t1 = AllocImage(256, 190);
+    for (int i = 0; i < 256 * 256; i++) t0.pixels[i] = rng();
+    for (int i = 0; i < 256 * 190; i++) t1.pixels[i] = rng();
+    std::vector<uint32_t> background(W * H), sse2(W * H);
+    for (uint32_t& p : background) p = rng();
+    std::uniform_real_distribution<float> px(1.0f, W - 2.0f), py(1.0f, H - 2.0f), tc(-1.0f, 257.0f);
+    const int modes[] = {0, 1, 2, 3, 4, 5, 6};
+    int changed = 0;
+    for (int trial = 0; trial < 16; trial++) {
+        PolyVertex tri[3];
+        for (PolyVertex& v : tri) v = SV(px(rng), py(rng), tc(rng), tc(rng), tc(rng), tc(rng));
+        gSpans.clear();
+        RasterizeTriangle<true>(tri, t0, t1, KeepSpan);
+        for (const SpanParams& sp : gSpans)
+            for (int lc : modes)
+                for (int blend : modes)
+                    for (int layers = 1; layers <= 2; layers++) {
+                        SetRenderParam(R3D_LAYER_COMBINE, lc);
+                        SetRenderParam(R3D_BLEND_MODE, blend);
+                        bool copy = blend == R3D_COPY;
+                        for (int path = 0; path < 2; path++) {
+                            SpanUseAVX2 = path;
+                            memcpy(Screen.pixels, background.data(), W * H * 4);
+                            if (layers == 2)
+                                (copy ? SpanTex2Copy : SpanTex2Blend)(sp);
+                            else
+                                (copy ? SpanTexCopy : SpanTexBlend)(sp);
+                            if (path == 0) memcpy(sse2.data(), Screen.pixels, W * H * 4);
+                        }
+                        for (int i = 0; i < W * H; i++) {
+                            changed += Screen.pixels[i] != background[i];
+                            ASSERT_EQ(Screen.pixels[i], sse2[i])
+                                << "trial " << trial << " lc " << lc << " blend " << blend
+                                << " layers " << layers << " pixel " << i;
+                        }
+                    }
+    }
+    EXPECT_GT(changed, 10000);
+    FreeImage(t0);
+    FreeImage(t1);
+}
