@@ -219,21 +219,51 @@ static inline void DrawSpan8(uint32_t* out, const uint32_t* texels, uint32_t lu,
 
 // The same eight pixels with AVX2: the products j * d wrap as 32-bit
 // multiplies do, the shifts are arithmetic, and the texels are gathered.
+// edges holds (u, v) of each block edge, interleaved.
 __attribute__((target("avx2"))) static void DrawRowAVX2(uint32_t* row, const uint32_t* texels,
-                                                         const uint32_t* edgeU, const uint32_t* edgeV,
-                                                         int blocks) {
+                                                         const uint32_t* edges, int blocks) {
     const __m256i j = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i lowByte = _mm256_set1_epi32(0xFF), rowByte = _mm256_set1_epi32(0xFF00);
     for (int bx = 0; bx < blocks; bx++) {
-        __m256i lu = _mm256_set1_epi32((int)edgeU[bx]), lv = _mm256_set1_epi32((int)edgeV[bx]);
-        __m256i du = _mm256_set1_epi32((int)(edgeU[bx + 1] - edgeU[bx]));
-        __m256i dv = _mm256_set1_epi32((int)(edgeV[bx + 1] - edgeV[bx]));
+        const uint32_t* e = edges + 2 * bx;
+        __m256i lu = _mm256_set1_epi32((int)e[0]), lv = _mm256_set1_epi32((int)e[1]);
+        __m256i du = _mm256_set1_epi32((int)(e[2] - e[0]));
+        __m256i dv = _mm256_set1_epi32((int)(e[3] - e[1]));
         __m256i u = _mm256_add_epi32(lu, _mm256_srai_epi32(_mm256_mullo_epi32(j, du), 3));
         __m256i v = _mm256_add_epi32(lv, _mm256_srai_epi32(_mm256_mullo_epi32(j, dv), 3));
         __m256i index = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), rowByte),
                                         _mm256_and_si256(_mm256_srli_epi32(u, 16), lowByte));
         __m256i px = _mm256_i32gather_epi32((const int*)texels, index, 4);
         _mm256_storeu_si256((__m256i*)(row + 8 * bx), px);
+    }
+}
+
+// One row of blocks' eight pixel rows with AVX2. The edge values of pixel row
+// i, (top << 16) + (((i * (bottom - top)) << 16) >> 3) for depth and angle
+// alike, are formed four samples (eight words) at a time into edges.
+__attribute__((target("avx2"))) static void DrawBlockRowAVX2(Image& target, int y0,
+                                                              const uint32_t* texels,
+                                                              const TunnelSample* top,
+                                                              const TunnelSample* bottom,
+                                                              int columns, uint32_t* edges) {
+    const int32_t* t = (const int32_t*)top;
+    const int32_t* b = (const int32_t*)bottom;
+    int words = 2 * columns;
+    for (int i = 0; i < 8; i++) {
+        const __m256i vi = _mm256_set1_epi32(i);
+        int w = 0;
+        for (; w + 8 <= words; w += 8) {
+            __m256i tv = _mm256_loadu_si256((const __m256i*)(t + w));
+            __m256i bv = _mm256_loadu_si256((const __m256i*)(b + w));
+            __m256i step = _mm256_slli_epi32(_mm256_mullo_epi32(vi, _mm256_sub_epi32(bv, tv)), 16);
+            __m256i e = _mm256_add_epi32(_mm256_slli_epi32(tv, 16), _mm256_srai_epi32(step, 3));
+            _mm256_storeu_si256((__m256i*)(edges + w), e);
+        }
+        for (; w < words; w++) {
+            uint32_t stepW = (uint32_t)b[w] - (uint32_t)t[w];
+            edges[w] = ((uint32_t)t[w] << 16) + Sar(((uint32_t)i * stepW) << 16, 3);
+        }
+        DrawRowAVX2(target.pixels + (size_t)(y0 + i) * target.width, texels, edges, columns - 1);
     }
 }
 
@@ -256,10 +286,16 @@ void DrawTunnelGrid(Image& target, const Image& texture, TunnelGrid& grid) {
     int blockColumns = grid.columns - 1, blockRows = grid.rows - 1;
     if (target.width < 8 * blockColumns || target.height < 8 * blockRows) return;
     const uint32_t* texels = texture.pixels;
-    bool avx2 = UseAVX2();
+    // Interleaved edges for the AVX2 rows; wider grids take the scalar rows.
+    uint32_t edges[2 * 1024];
+    bool avx2 = UseAVX2() && sizeof(TunnelSample) == 8 && grid.columns <= 1024;
     for (int by = 0; by < blockRows; by++) {
         const TunnelSample* top = grid.samples + by * grid.columns;
         const TunnelSample* bottom = top + grid.columns;
+        if (avx2) {
+            DrawBlockRowAVX2(target, 8 * by, texels, top, bottom, grid.columns, edges);
+            continue;
+        }
         for (int i = 0; i < 8; i++) {
             // The left edge of one block is the right edge of the block before.
             for (int c = 0; c < grid.columns; c++) {
@@ -269,10 +305,7 @@ void DrawTunnelGrid(Image& target, const Image& texture, TunnelGrid& grid) {
                 grid.edgeAngle[c] = ((uint32_t)top[c].angle << 16) + Sar(((uint32_t)i * stepV) << 16, 3);
             }
             uint32_t* row = target.pixels + (size_t)(8 * by + i) * target.width;
-            if (avx2)
-                DrawRowAVX2(row, texels, grid.edgeDepth, grid.edgeAngle, blockColumns);
-            else
-                DrawRowScalar(row, texels, grid.edgeDepth, grid.edgeAngle, blockColumns);
+            DrawRowScalar(row, texels, grid.edgeDepth, grid.edgeAngle, blockColumns);
         }
     }
 }

@@ -23,6 +23,54 @@ void InitTunnels(TunnelsState& state) {
     state.overlay = LoadLayer("mind.png", "mind_320.png");
 }
 
+// The second tunnel, the overlay and the crossfade go over the Screen band by
+// band, so each band is still in the cache for the next step instead of three
+// passes over the whole Screen. Every step touches only its own rows, so the
+// pixels are those of the three whole-Screen passes.
+static const int kBandRows = 16;
+
+// Whether the bands can stand in for the whole-Screen calls: the usual case
+// of a Screen, offscreen image and grid all of the screen size. Anything else
+// takes the whole-Screen calls.
+static bool Banded(const TunnelsState& state) {
+    const TunnelGrid& g = state.grid;
+    return g.samples && !IsEmpty(Screen) && Screen.width == ScreenWidth &&
+           Screen.height == ScreenHeight && g.columns == ScreenWidth / 8 + 1 &&
+           g.rows == ScreenHeight / 8 + 1 && !IsEmpty(state.texture) &&
+           state.texture.width >= 256 && state.texture.height >= 256 &&
+           !IsEmpty(state.offscreen) && state.offscreen.width == Screen.width &&
+           state.offscreen.height == Screen.height;
+}
+
+// Rows [y, y + count) of an image as an image of their own.
+static Image Rows(const Image& image, int y, int count) {
+    Image band = image;
+    band.height = count > 0 ? count : 0;
+    band.pixels = count > 0 ? image.pixels + (size_t)y * image.width : nullptr;
+    return band;
+}
+
+static void DrawBand(TunnelsState& state, int y, bool crossfade, int factor) {
+    int rows = Screen.height - y < kBandRows ? Screen.height - y : kBandRows;
+    Image band = Rows(Screen, y, rows);
+    // The tunnel fills whole blocks of 8 rows: those of the grid in this band
+    // (kBandRows is a multiple of 8, so a band starts on a block).
+    int blockRows = state.grid.rows - 1 - y / 8;
+    if (blockRows > rows / 8) blockRows = rows / 8;
+    if (blockRows > 0) {
+        TunnelGrid part = state.grid;
+        part.samples = state.grid.samples + (size_t)(y / 8) * state.grid.columns;
+        part.rows = blockRows + 1;
+        DrawTunnelGrid(band, state.texture, part);
+    }
+    // The overlay's rows drawn at (0, 0), no lower than ScreenHeight.
+    const Image& overlay = state.overlay;
+    int overlayRows = (overlay.height < ScreenHeight ? overlay.height : ScreenHeight) - y;
+    if (overlayRows > rows) overlayRows = rows;
+    if (!IsEmpty(overlay) && overlayRows > 0) DrawImage(band, Rows(overlay, y, overlayRows), 0, 0);
+    if (crossfade) CrossfadeImage(band, Rows(state.offscreen, y, rows), factor);
+}
+
 void RenderTunnels(TunnelsState& state) {
     float delta = Timer.delta;
     state.clock += delta;
@@ -39,9 +87,18 @@ void RenderTunnels(TunnelsState& state) {
     bool crossfade = beat < 1.0f;
     if (crossfade) DrawTunnel(state.offscreen, state.texture, state.grid, TunnelViewAt(q));
     // The second moves the other way: every angle negated.
-    DrawTunnel(Screen, state.texture, state.grid, TunnelViewAt(-q));
+    TunnelView second = TunnelViewAt(-q);
+    int factor = FadeFactor((1.0 - beat) * 255.0);
+    if (Banded(state)) {
+        BuildTunnelGrid(state.grid, second.originX, second.originY, second.originZ,
+                        second.offsetX, second.offsetY);
+        for (int y = 0; y < Screen.height; y += kBandRows)
+            DrawBand(state, y, crossfade, factor);
+        return;
+    }
+    DrawTunnel(Screen, state.texture, state.grid, second);
     DrawImage(Screen, state.overlay, 0, 0);
-    if (crossfade) CrossfadeImage(Screen, state.offscreen, FadeFactor((1.0 - beat) * 255.0));
+    if (crossfade) CrossfadeImage(Screen, state.offscreen, factor);
 }
 
 void SyncTunnels(TunnelsState& state, int value) {

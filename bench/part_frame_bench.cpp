@@ -1,0 +1,65 @@
+// Whole frames of the heaviest parts at 1280x1024 (ClearScreen plus the
+// part's render, as the capture's ms_mean counts them), each timed next to a
+// memcpy of the Screen's bytes. Run from the build folder (it reads data.pak).
+// The part's beat sync arrives every 30 frames, so flashes and crossfades
+// keep happening as in the show.
+#include <benchmark/benchmark.h>
+
+#include "bench/against_memcpy.h"
+#include "driver/demo.h"
+#include "driver/timer.h"
+#include "media/datapack.h"
+#include "parts/parts.h"
+#include "render3d/renderer.h"
+
+// The SIMD path switches of compose.cpp, tunnel.cpp and raster_tex2.cpp.
+extern int ComposeUseAVX2, SpanUseAVX2;
+extern int TunnelUseAVX2;
+
+namespace {
+
+struct PartEntry { void (*init)(); void (*render)(); void (*sync)(int); };
+const PartEntry kParts[] = {{Part2Init, Part2Render, Part2Sync}, {Part6Init, Part6Render, Part6Sync},
+                            {Part7Init, Part7Render, Part7Sync}, {Part8Init, Part8Render, Part8Sync}};
+const int kPartNumbers[] = {2, 6, 7, 8};
+
+bool ShowReady() {
+    static int ready = -1;
+    if (ready < 0) {
+        ScreenWidth = 1280;
+        ScreenHeight = 1024;
+        ready = AllocScreen() ? 1 : 0;
+        if (ready) {
+            InitRenderer();
+            Enable(R3D_TEXTURE);
+            Pack.Open("data.pak");
+            for (const PartEntry& p : kParts) p.init();
+        }
+    }
+    return ready == 1;
+}
+
+void BM_PartFrame(benchmark::State& state) {
+    if (!ShowReady()) {
+        state.SkipWithError("no screen");
+        return;
+    }
+    const PartEntry& part = kParts[state.range(0)];
+    // Second argument 0: the SSE2 loops only, 1: AVX2 where the CPU has it.
+    int savedCompose = ComposeUseAVX2, savedSpan = SpanUseAVX2, savedTunnel = TunnelUseAVX2;
+    if (state.range(1) == 0) ComposeUseAVX2 = SpanUseAVX2 = TunnelUseAVX2 = 0;
+    int frame = 0;
+    RunAgainstMemcpy(state, (size_t)1280 * 1024 * 4, [&] {
+        if (frame++ % 30 == 0) part.sync(1);
+        ClearScreen();
+        Timer.delta = 1.0f / 60.0f;
+        part.render();
+    });
+    ComposeUseAVX2 = savedCompose, SpanUseAVX2 = savedSpan, TunnelUseAVX2 = savedTunnel;
+    state.SetLabel("part " + std::to_string(kPartNumbers[state.range(0)]) +
+                   (state.range(1) ? " avx2" : " sse2"));
+}
+
+}  // namespace
+
+BENCHMARK(BM_PartFrame)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond);
