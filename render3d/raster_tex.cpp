@@ -11,10 +11,10 @@ void DrawTriangleTex(Image tex, const PolyVertex* triangle) {
     RasterizeTriangle<false>(triangle, tex, Image{}, span);
 }
 
-// Eight pixels a step with an AVX2 gather, for runs inside the block (no
-// clamp); pixel k reads at s + k * ds, wrapping as the scalar steps do.
+// Eight pixels a step with an AVX2 gather (with Clamp, an address outside the
+// block reads its first or last texel as FetchTexel does); pixel k reads at s + k * ds, wrapping as the scalar steps do.
 // Returns the pixels done, a multiple of 8.
-template <int B>
+template <int B, bool Clamp>
 __attribute__((target("avx2"))) static int RunAVX2(uint32_t* dst, int n, int32_t s, int32_t t,
                                                    int32_t ds, int32_t dt, const TexelBlock& tex) {
     const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -23,9 +23,11 @@ __attribute__((target("avx2"))) static int RunAVX2(uint32_t* dst, int n, int32_t
     const __m256i es = _mm256_set1_epi32((int32_t)((uint32_t)ds * 8u));
     const __m256i et = _mm256_set1_epi32((int32_t)((uint32_t)dt * 8u));
     const int* pixels = (const int*)tex.pixels;
+    const __m256i zero = _mm256_setzero_si256(), last = _mm256_set1_epi32(tex.last);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i index = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt, 16), 8), _mm256_srai_epi32(vs, 16));
+        if (Clamp) index = _mm256_min_epi32(_mm256_max_epi32(index, zero), last);
         __m256i c = _mm256_i32gather_epi32(pixels, index, 4);
         if (B != R3D_COPY) {
             __m128i lo = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i)), _mm256_castsi256_si128(c));
@@ -51,8 +53,8 @@ template <int B, bool Clamp>
 static void Run(uint32_t* dst, int n, int32_t s, int32_t t, int32_t ds, int32_t dt,
                 const TexelBlock& tex) {
     int i = 0;
-    if (!Clamp && n >= 8 && UseAVX2()) {
-        i = RunAVX2<B>(dst, n, s, t, ds, dt, tex);
+    if (n >= 8 && UseAVX2()) {
+        i = RunAVX2<B, Clamp>(dst, n, s, t, ds, dt, tex);
         s = (int32_t)((uint32_t)s + (uint32_t)i * (uint32_t)ds);
         t = (int32_t)((uint32_t)t + (uint32_t)i * (uint32_t)dt);
     }

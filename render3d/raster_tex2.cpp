@@ -12,10 +12,10 @@ void DrawTriangleTex2(Image tex0, Image tex1, const PolyVertex* triangle) {
     RasterizeTriangle<true>(triangle, tex0, tex1, span);
 }
 
-// Eight pixels a step with AVX2 gathers, for runs that stay inside both
-// blocks (no clamp). The coordinates of pixel k are s + k * ds, wrapping as
+// Eight pixels a step with AVX2 gathers; with Clamp, an address outside a
+// block reads its first or last texel as FetchTexel does. The coordinates of pixel k are s + k * ds, wrapping as
 // the scalar steps do. Returns the pixels done, a multiple of 8.
-template <int LC, int B>
+template <int LC, int B, bool Clamp>
 __attribute__((target("avx2"))) static int Run2AVX2(uint32_t* dst, int n, int32_t s0, int32_t t0,
                                                     int32_t s1, int32_t t1, const SpanParams& p,
                                                     const TexelBlock& tex0, const TexelBlock& tex1) {
@@ -30,10 +30,16 @@ __attribute__((target("avx2"))) static int Run2AVX2(uint32_t* dst, int n, int32_
     const __m256i et1 = _mm256_set1_epi32((int32_t)((uint32_t)p.dt1 * 8u));
     const int* px0 = (const int*)tex0.pixels;
     const int* px1 = (const int*)tex1.pixels;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i last0 = _mm256_set1_epi32(tex0.last), last1 = _mm256_set1_epi32(tex1.last);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256i i0 = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt0, 16), 8), _mm256_srai_epi32(vs0, 16));
         __m256i i1 = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt1, 16), 8), _mm256_srai_epi32(vs1, 16));
+        if (Clamp) {
+            i0 = _mm256_min_epi32(_mm256_max_epi32(i0, zero), last0);
+            i1 = _mm256_min_epi32(_mm256_max_epi32(i1, zero), last1);
+        }
         __m256i a = _mm256_i32gather_epi32(px0, i0, 4), b = _mm256_i32gather_epi32(px1, i1, 4);
         __m128i lo = Combine4<LC>(_mm256_castsi256_si128(a), _mm256_castsi256_si128(b));
         __m128i hi = Combine4<LC>(_mm256_extracti128_si256(a, 1), _mm256_extracti128_si256(b, 1));
@@ -64,8 +70,8 @@ static void Run2(uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32
                  const SpanParams& p, const TexelBlock& tex0, const TexelBlock& tex1) {
     const int32_t ds0 = p.ds0, dt0 = p.dt0, ds1 = p.ds1, dt1 = p.dt1;
     int i = 0;
-    if (!Clamp && n >= 8 && SpanAVX2()) {
-        i = Run2AVX2<LC, B>(dst, n, s0, t0, s1, t1, p, tex0, tex1);
+    if (n >= 8 && SpanAVX2()) {
+        i = Run2AVX2<LC, B, Clamp>(dst, n, s0, t0, s1, t1, p, tex0, tex1);
         s0 = (int32_t)((uint32_t)s0 + (uint32_t)i * (uint32_t)ds0);
         t0 = (int32_t)((uint32_t)t0 + (uint32_t)i * (uint32_t)dt0);
         s1 = (int32_t)((uint32_t)s1 + (uint32_t)i * (uint32_t)ds1);
