@@ -12,8 +12,8 @@ void DrawTriangleTex(Image tex, const PolyVertex* triangle) {
 }
 
 // Eight pixels a step with an AVX2 gather (with Clamp, an address outside the
-// block reads its first or last texel as FetchTexel does); pixel k reads at s + k * ds, wrapping as the scalar steps do.
-// Returns the pixels done, a multiple of 8.
+// block reads its first or last texel as FetchTexel does); pixel k reads
+// at s + k * ds, wrapping as the scalar steps do. Does the whole run.
 template <int B, bool Clamp>
 __attribute__((target("avx2"))) static int RunAVX2(uint32_t* dst, int n, int32_t s, int32_t t,
                                                    int32_t ds, int32_t dt, const TexelBlock& tex) {
@@ -37,6 +37,21 @@ __attribute__((target("avx2"))) static int RunAVX2(uint32_t* dst, int n, int32_t
         _mm256_storeu_si256((__m256i*)(dst + i), c);
         vs = _mm256_add_epi32(vs, es), vt = _mm256_add_epi32(vt, et);
     }
+    if (i < n) {
+        // The last 1 to 7 pixels: lanes past the run neither read nor write.
+        __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), k);
+        __m256i index = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt, 16), 8), _mm256_srai_epi32(vs, 16));
+        if (Clamp) index = _mm256_min_epi32(_mm256_max_epi32(index, zero), last);
+        __m256i c = _mm256_mask_i32gather_epi32(zero, pixels, index, mask, 4);
+        if (B != R3D_COPY) {
+            __m256i d = _mm256_maskload_epi32((const int*)(dst + i), mask);
+            __m128i lo = Combine4<B>(_mm256_castsi256_si128(d), _mm256_castsi256_si128(c));
+            __m128i hi = Combine4<B>(_mm256_extracti128_si256(d, 1), _mm256_extracti128_si256(c, 1));
+            c = _mm256_set_m128i(hi, lo);
+        }
+        _mm256_maskstore_epi32((int*)(dst + i), mask, c);
+        i = n;
+    }
     return i;
 }
 
@@ -53,7 +68,7 @@ template <int B, bool Clamp>
 static void Run(uint32_t* dst, int n, int32_t s, int32_t t, int32_t ds, int32_t dt,
                 const TexelBlock& tex) {
     int i = 0;
-    if (n >= 8 && UseAVX2()) {
+    if (UseAVX2()) {
         i = RunAVX2<B, Clamp>(dst, n, s, t, ds, dt, tex);
         s = (int32_t)((uint32_t)s + (uint32_t)i * (uint32_t)ds);
         t = (int32_t)((uint32_t)t + (uint32_t)i * (uint32_t)dt);

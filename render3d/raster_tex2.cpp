@@ -13,8 +13,8 @@ void DrawTriangleTex2(Image tex0, Image tex1, const PolyVertex* triangle) {
 }
 
 // Eight pixels a step with AVX2 gathers; with Clamp, an address outside a
-// block reads its first or last texel as FetchTexel does. The coordinates of pixel k are s + k * ds, wrapping as
-// the scalar steps do. Returns the pixels done, a multiple of 8.
+// block reads its first or last texel as FetchTexel does. The coordinates of
+// pixel k are s + k * ds, wrapping as the scalar steps do. Does the whole run.
 template <int LC, int B, bool Clamp>
 __attribute__((target("avx2"))) static int Run2AVX2(uint32_t* dst, int n, int32_t s0, int32_t t0,
                                                     int32_t s1, int32_t t1, const SpanParams& p,
@@ -51,6 +51,27 @@ __attribute__((target("avx2"))) static int Run2AVX2(uint32_t* dst, int n, int32_
         vs0 = _mm256_add_epi32(vs0, es0), vt0 = _mm256_add_epi32(vt0, et0);
         vs1 = _mm256_add_epi32(vs1, es1), vt1 = _mm256_add_epi32(vt1, et1);
     }
+    if (i < n) {
+        // The last 1 to 7 pixels: lanes past the run neither read nor write.
+        __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), k);
+        __m256i i0 = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt0, 16), 8), _mm256_srai_epi32(vs0, 16));
+        __m256i i1 = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt1, 16), 8), _mm256_srai_epi32(vs1, 16));
+        if (Clamp) {
+            i0 = _mm256_min_epi32(_mm256_max_epi32(i0, zero), last0);
+            i1 = _mm256_min_epi32(_mm256_max_epi32(i1, zero), last1);
+        }
+        __m256i a = _mm256_mask_i32gather_epi32(zero, px0, i0, mask, 4);
+        __m256i b = _mm256_mask_i32gather_epi32(zero, px1, i1, mask, 4);
+        __m128i lo = Combine4<LC>(_mm256_castsi256_si128(a), _mm256_castsi256_si128(b));
+        __m128i hi = Combine4<LC>(_mm256_extracti128_si256(a, 1), _mm256_extracti128_si256(b, 1));
+        if (B != R3D_COPY) {
+            __m256i d = _mm256_maskload_epi32((const int*)(dst + i), mask);
+            lo = Combine4<B>(_mm256_castsi256_si128(d), lo);
+            hi = Combine4<B>(_mm256_extracti128_si256(d, 1), hi);
+        }
+        _mm256_maskstore_epi32((int*)(dst + i), mask, _mm256_set_m128i(hi, lo));
+        i = n;
+    }
     return i;
 }
 
@@ -70,7 +91,7 @@ static void Run2(uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32
                  const SpanParams& p, const TexelBlock& tex0, const TexelBlock& tex1) {
     const int32_t ds0 = p.ds0, dt0 = p.dt0, ds1 = p.ds1, dt1 = p.dt1;
     int i = 0;
-    if (n >= 8 && SpanAVX2()) {
+    if (SpanAVX2()) {
         i = Run2AVX2<LC, B, Clamp>(dst, n, s0, t0, s1, t1, p, tex0, tex1);
         s0 = (int32_t)((uint32_t)s0 + (uint32_t)i * (uint32_t)ds0);
         t0 = (int32_t)((uint32_t)t0 + (uint32_t)i * (uint32_t)dt0);
