@@ -1,6 +1,8 @@
 // Part 2: twin ray-cast tunnels under the mind overlay.
 #include "parts/tunnels.h"
 
+#include <cstdlib>
+
 #include "driver/demo.h"
 #include "driver/timer.h"
 #include "media/compose.h"
@@ -23,10 +25,10 @@ void InitTunnels(TunnelsState& state) {
     state.overlay = LoadLayer("mind.png", "mind_320.png");
 }
 
-// The second tunnel, the overlay and the crossfade go over the Screen band by
-// band, so each band is still in the cache for the next step instead of three
-// passes over the whole Screen. Every step touches only its own rows, so the
-// pixels are those of the three whole-Screen passes.
+// The tunnels, the overlay and the crossfade go over the Screen band by band,
+// so each band is still in the cache for the next step instead of up to four
+// passes over whole images. Every step touches only its own rows, so the
+// pixels are those of the whole-image passes.
 static const int kBandRows = 16;
 
 // Whether the bands can stand in for the whole-Screen calls: the usual case
@@ -50,19 +52,41 @@ static Image Rows(const Image& image, int y, int count) {
     return band;
 }
 
-static void DrawBand(TunnelsState& state, int y, bool crossfade, int factor) {
+// The first tunnel's rays while a crossfade runs, so that both tunnels can go
+// band by band. Made once, at the first crossfade.
+static TunnelGrid FirstGrid;
+
+static bool FirstGridReady() {
+    if (FirstGrid.samples && FirstGrid.columns == ScreenWidth / 8 + 1 &&
+        FirstGrid.rows == ScreenHeight / 8 + 1)
+        return true;
+    free(FirstGrid.samples);
+    free(FirstGrid.edgeDepth);
+    free(FirstGrid.edgeAngle);
+    FirstGrid = AllocTunnelGrid();
+    return FirstGrid.samples != nullptr;
+}
+
+// The tunnel of a built grid in rows [y, y + rows) of target. It fills whole
+// blocks of 8 rows: those of the grid in this band (kBandRows is a multiple
+// of 8, so a band starts on a block).
+static void DrawTunnelRows(Image& target, const Image& texture, const TunnelGrid& grid, int y,
+                           int rows) {
+    int blockRows = grid.rows - 1 - y / 8;
+    if (blockRows > rows / 8) blockRows = rows / 8;
+    if (blockRows <= 0) return;
+    TunnelGrid part = grid;
+    part.samples = grid.samples + (size_t)(y / 8) * grid.columns;
+    part.rows = blockRows + 1;
+    Image band = Rows(target, y, rows);
+    DrawTunnelGrid(band, texture, part);
+}
+
+static void DrawBand(TunnelsState& state, int y, bool crossfade, bool firstBanded, int factor) {
     int rows = Screen.height - y < kBandRows ? Screen.height - y : kBandRows;
     Image band = Rows(Screen, y, rows);
-    // The tunnel fills whole blocks of 8 rows: those of the grid in this band
-    // (kBandRows is a multiple of 8, so a band starts on a block).
-    int blockRows = state.grid.rows - 1 - y / 8;
-    if (blockRows > rows / 8) blockRows = rows / 8;
-    if (blockRows > 0) {
-        TunnelGrid part = state.grid;
-        part.samples = state.grid.samples + (size_t)(y / 8) * state.grid.columns;
-        part.rows = blockRows + 1;
-        DrawTunnelGrid(band, state.texture, part);
-    }
+    if (firstBanded) DrawTunnelRows(state.offscreen, state.texture, FirstGrid, y, rows);
+    DrawTunnelRows(Screen, state.texture, state.grid, y, rows);
     // The overlay's rows drawn at (0, 0), no lower than ScreenHeight.
     const Image& overlay = state.overlay;
     int overlayRows = (overlay.height < ScreenHeight ? overlay.height : ScreenHeight) - y;
@@ -85,17 +109,23 @@ void RenderTunnels(TunnelsState& state) {
     // offscreen image: drawing it into the Screen and copying it out gives
     // the same pixels, since the second tunnel then covers the whole Screen.
     bool crossfade = beat < 1.0f;
-    if (crossfade) DrawTunnel(state.offscreen, state.texture, state.grid, TunnelViewAt(q));
+    TunnelView first = TunnelViewAt(q);
     // The second moves the other way: every angle negated.
     TunnelView second = TunnelViewAt(-q);
     int factor = FadeFactor((1.0 - beat) * 255.0);
     if (Banded(state)) {
+        bool firstBanded = crossfade && FirstGridReady();
+        if (crossfade && !firstBanded) DrawTunnel(state.offscreen, state.texture, state.grid, first);
+        if (firstBanded)
+            BuildTunnelGrid(FirstGrid, first.originX, first.originY, first.originZ, first.offsetX,
+                            first.offsetY);
         BuildTunnelGrid(state.grid, second.originX, second.originY, second.originZ,
                         second.offsetX, second.offsetY);
         for (int y = 0; y < Screen.height; y += kBandRows)
-            DrawBand(state, y, crossfade, factor);
+            DrawBand(state, y, crossfade, firstBanded, factor);
         return;
     }
+    if (crossfade) DrawTunnel(state.offscreen, state.texture, state.grid, first);
     DrawTunnel(Screen, state.texture, state.grid, second);
     DrawImage(Screen, state.overlay, 0, 0);
     if (crossfade) CrossfadeImage(Screen, state.offscreen, factor);
