@@ -4,11 +4,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int MessageBoxesEnabled = 1;
 
 void ShowMessageBox(const char* text, const char* caption) {
-    fprintf(stderr, "%s\n", text);
+    // "caption: text", unless the text already starts with its caption (as
+    // "Error in XML: ..." does) or the caption is blank.
+    bool useCaption = caption && *caption && *caption != ' ' &&
+                      strncmp(text, caption, strlen(caption)) != 0;
+    fprintf(stderr, "%s%s%s\n", useCaption ? caption : "", useCaption ? ": " : "", text);
     fflush(stderr);
     if (!MessageBoxesEnabled) return;
     const char* x11 = getenv("DISPLAY");
