@@ -48,7 +48,10 @@ int OpenDisplay(const char* title, int width, int height, int windowed) {
     displayWidth = width;
     displayHeight = height;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("cannot start the video system");
-    Uint32 flags = windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Made for OpenGL from the start: otherwise the GL renderer destroys and
+    // re-creates the window, and a key or close request sent to the first
+    // one is lost.
+    Uint32 flags = (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) | SDL_WINDOW_OPENGL;
     window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                               height, flags);
     if (!window) return Fail("cannot create the display window");
@@ -87,7 +90,8 @@ static void EndNow() {
     _exit(0);
 }
 
-static void PumpEvents() {
+void PumpDisplayEvents() {
+    if (!window) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -119,7 +123,7 @@ static void PumpEvents() {
 }
 
 int UpdateDisplay(const uint32_t* pixels) {
-    PumpEvents();
+    PumpDisplayEvents();
     if (!DisplayActive) {
         SDL_Delay(1);
         return 1;

@@ -13,6 +13,10 @@ int OpenDisplay(const char* title, int width, int height, int windowed = 0);
 // the window is inactive (minimised or without focus). Returns 1 when the
 // frame was presented or dropped, 0 when the frame could not be drawn.
 int UpdateDisplay(const uint32_t* pixels);
+// Handles the window's waiting events (Escape, close, focus) without
+// presenting; start-up calls it between the parts' loads so that Escape works
+// while the loading image shows.
+void PumpDisplayEvents();
 // Releases everything OpenDisplay acquired and restores the desktop.
 void CloseDisplay();
 const char* DisplayError();

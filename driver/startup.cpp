@@ -1,5 +1,6 @@
 #include "driver/startup.h"
 
+#include "display/display.h"
 #include "driver/demo.h"
 #include "driver/music.h"
 #include "driver/timer.h"
@@ -55,7 +56,10 @@ int RunStartup() {
     PresentScreen();
 
     double initStart = Now();
-    for (int i = 0; i < 9; i++) PartTable[i].init();
+    for (int i = 0; i < 9; i++) {
+        PartTable[i].init();
+        PumpDisplayEvents();
+    }
     PartsInitSeconds = Now() - initStart;
     CurrentPart = 0;
 

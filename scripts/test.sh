@@ -1,10 +1,26 @@
 #!/bin/bash
-# Sets everything up, builds and runs every test (unit tests and the
-# end-to-end runs of the real binaries under Xvfb).
+# Sets everything up, builds and runs every test: the unit tests and the
+# end-to-end runs of the real binaries under Xvfb, then the unit suite under
+# ASan + UBSan, the threaded tests under ThreadSanitizer, and a short run of
+# every fuzzer. CI runs exactly this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-cd build
+
+status=0
 echo "test: running the test suite"
-ctest --output-on-failure -j 2
+(cd build && ctest --output-on-failure -j 2) || status=1
+
+echo "test: sanitizer builds"
+bash scripts/test-sanitizers.sh asan tsan || status=1
+
+echo "test: a short run of every fuzzer"
+bash scripts/fuzz.sh 8 || status=1
+
+if [ "$status" -ne 0 ]; then
+  echo "test: FAILED (see above)"
+else
+  echo "test: everything passed"
+fi
+exit $status

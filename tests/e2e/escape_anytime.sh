@@ -42,10 +42,26 @@ part_of() { grep -c '^SYNC!  0$' "$1" 2>/dev/null; }
 end_run() {
     local name=$1 how=$2 win=$3 title=$4 rc
     if [ "$how" = close ]; then
-        wmctrl -F -c "$title" || fail "$name: the window manager does not know '$title'"
+        # A request sent before the window manager manages a new window is
+        # dropped by the manager, as a viewer cannot click a window that is
+        # not there yet: wait until it lists the window.
+        local tries=0
+        until wmctrl -l 2>/dev/null | grep -qF "$title"; do
+            tries=$((tries + 1))
+            [ "$tries" -lt 50 ] || fail "$name: the window manager does not know '$title'"
+            sleep 0.1
+        done
+        sleep 0.2
+        wmctrl -F -c "$title" || fail "$name: the close request could not be sent"
     else
-        xdotool windowfocus "$win" 2>/dev/null
-        xdotool key --window "$win" Escape 2>/dev/null || xdotool key Escape
+        # The key goes where a viewer's would: to the focused window. A window
+        # created a moment ago may not have the focus yet; wait until it has.
+        for _ in $(seq 30); do
+            [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && break
+            xdotool windowactivate "$win" 2>/dev/null || xdotool windowfocus "$win" 2>/dev/null
+            sleep 0.1
+        done
+        xdotool key Escape
     fi
     for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
     if kill -0 "$PID" 2>/dev/null; then
