@@ -9,25 +9,13 @@
 
 #include "tools/content/parts_first.h"
 #include "tools/content/scene_writers.h"
+#include "tools/content/vec3.h"
 
 using namespace first;
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
-
-struct Vec3 {
-    float x, y, z;
-};
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator*(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-Vec3 Cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 Normalised(Vec3 a) {
-    float l = std::sqrt(Dot(a, a));
-    return l > 0 ? a * (1.0f / l) : a;
-}
 
 // Builds an LWO2 model with one surface and two UV maps: the texture map
 // "uv" and the "Lightmap" map (the same coordinates), for meshes that
