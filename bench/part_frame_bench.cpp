@@ -5,16 +5,14 @@
 // keep happening as in the show.
 #include <benchmark/benchmark.h>
 
+#include "base/cpu.h"
 #include "bench/against_memcpy.h"
 #include "driver/demo.h"
-#include "driver/timer.h"
+#include "base/timer.h"
 #include "media/datapack.h"
 #include "parts/parts.h"
 #include "render3d/renderer.h"
 
-// The SIMD path switches of compose.cpp, tunnel.cpp and raster_tex2.cpp.
-extern int ComposeUseAVX2, SpanUseAVX2;
-extern int TunnelUseAVX2;
 
 namespace {
 
@@ -46,8 +44,7 @@ void BM_PartFrame(benchmark::State& state) {
     }
     const PartEntry& part = kParts[state.range(0)];
     // Second argument 0: the SSE2 loops only, 1: AVX2 where the CPU has it.
-    int savedCompose = ComposeUseAVX2, savedSpan = SpanUseAVX2, savedTunnel = TunnelUseAVX2;
-    if (state.range(1) == 0) ComposeUseAVX2 = SpanUseAVX2 = TunnelUseAVX2 = 0;
+    ForceSimdLevel(state.range(1) == 0 ? SIMD_SSE2 : SIMD_AVX2);
     int frame = 0;
     RunAgainstMemcpy(state, (size_t)1280 * 1024 * 4, [&] {
         if (frame++ % 30 == 0) part.sync(1);
@@ -55,7 +52,7 @@ void BM_PartFrame(benchmark::State& state) {
         Timer.delta = 1.0f / 60.0f;
         part.render();
     });
-    ComposeUseAVX2 = savedCompose, SpanUseAVX2 = savedSpan, TunnelUseAVX2 = savedTunnel;
+    ForceSimdLevel(-1);
     state.SetLabel("part " + std::to_string(kPartNumbers[state.range(0)]) +
                    (state.range(1) ? " avx2" : " sse2"));
 }

@@ -74,9 +74,9 @@ Mesh MakeMesh(int width, int height) {
     }
     for (size_t t = 0; t < m.tris.size(); t += 3) {
         gCapture = &m.spans1;
-        RasterizeTriangle<false>(&m.tris[t], m.texture, m.texture, Capture);
+        RasterizeTriangle<false>(RasterStateOf(Renderer), &m.tris[t], m.texture, m.texture, Capture);
         gCapture = &m.spans2;
-        RasterizeTriangle<true>(&m.tris[t], m.texture, m.texture, Capture);
+        RasterizeTriangle<true>(RasterStateOf(Renderer), &m.tris[t], m.texture, m.texture, Capture);
     }
     return m;
 }
@@ -100,7 +100,7 @@ struct Target {
 long CountCovered(const Mesh& m) {
     FillImage(Screen, 0);
     SetRenderParam(R3D_BLEND_MODE, R3D_COPY);
-    for (size_t t = 0; t < m.tris.size(); t += 3) DrawTriangleTex(m.texture, &m.tris[t]);
+    for (size_t t = 0; t < m.tris.size(); t += 3) DrawTriangleTex(RasterStateOf(Renderer), m.texture, &m.tris[t]);
     long n = 0;
     for (long i = 0; i < (long)m.width * m.height; i++) n += Screen.pixels[i] != 0;
     return n;
@@ -176,7 +176,8 @@ void BM_Span(benchmark::State& state) {
     SetRenderParam(R3D_LAYER_COMBINE, R3D_MODULATE);
     void (*span)(SpanParams) = two ? (blend ? SpanTex2Blend : SpanTex2Copy)
                                    : (blend ? SpanTexBlend : SpanTexCopy);
-    const std::vector<SpanParams>& spans = two ? m.spans2 : m.spans1;
+    std::vector<SpanParams> spans = two ? m.spans2 : m.spans1;
+    for (SpanParams& p : spans) p.state = RasterStateOf(Renderer);  // the modes just set
     static const char* names[] = {"SpanTexCopy", "SpanTexBlend", "SpanTex2Copy", "SpanTex2Blend"};
     state.SetLabel(names[routine]);
     RunAgainstSDL(state, m, blend, [&] {
@@ -200,9 +201,9 @@ void BM_Triangles(benchmark::State& state) {
     RunAgainstSDL(state, m, blend, [&] {
         for (size_t t = 0; t < m.tris.size(); t += 3) {
             if (two)
-                DrawTriangleTex2(m.texture, m.texture, &m.tris[t]);
+                DrawTriangleTex2(RasterStateOf(Renderer), m.texture, m.texture, &m.tris[t]);
             else
-                DrawTriangleTex(m.texture, &m.tris[t]);
+                DrawTriangleTex(RasterStateOf(Renderer), m.texture, &m.tris[t]);
         }
     });
     FreeImage(m.texture);

@@ -5,9 +5,10 @@
 
 #include <cstdlib>
 
+#include "base/cpu.h"
 #include "bench/against_memcpy.h"
 #include "driver/demo.h"
-#include "parts/tunnel.h"
+#include "parts/tunnel_raycast.h"
 
 namespace {
 
@@ -43,10 +44,9 @@ void BM_DrawTunnelGrid(benchmark::State& state) {
 
 void BM_DrawTunnelGridScalar(benchmark::State& state) {
     TunnelBench b;
-    int saved = TunnelUseAVX2;
-    TunnelUseAVX2 = 0;
+    ForceSimdLevel(SIMD_SSE2);
     RunAgainstMemcpy(state, (size_t)1280 * 1024 * 4, [&] { DrawTunnelGrid(b.target, b.texture, b.grid); });
-    TunnelUseAVX2 = saved;
+    ForceSimdLevel(-1);
 }
 
 void BM_DrawTunnelBlocks(benchmark::State& state) {

@@ -6,23 +6,14 @@
 #include <cstdlib>
 #include <unistd.h>
 
-int DisplayActive = 0;
-PixelConverter DisplayConverter = nullptr;
-const char* DisplayFormatName = "";
-
-static int displayWidth = 0;
-static int displayHeight = 0;
-static SDL_Window* window = nullptr;
-static SDL_Renderer* renderer = nullptr;
-static SDL_Texture* texture = nullptr;
-static char errorText[512] = "";
+DisplayState Display;
 
 static int Fail(const char* what) {
-    snprintf(errorText, sizeof(errorText), "%s: %s", what, SDL_GetError());
+    snprintf(Display.errorText, sizeof(Display.errorText), "%s: %s", what, SDL_GetError());
     return 0;
 }
 
-const char* DisplayError() { return errorText; }
+const char* DisplayError() { return Display.errorText; }
 
 // Picks the converter for the window's native layout; a layout the table does
 // not know falls back to ARGB8888, which the renderer converts itself.
@@ -34,50 +25,50 @@ static Uint32 ChooseTextureFormat(Uint32 native) {
         int tableBits = bits == 15 ? 16 : bits;
         PixelConverter c = SelectConverter(tableBits, r, g, b);
         if (c) {
-            DisplayConverter = c;
-            DisplayFormatName = SDL_GetPixelFormatName(native);
+            Display.converter = c;
+            Display.formatName = SDL_GetPixelFormatName(native);
             return native;
         }
     }
-    DisplayConverter = Convert32To32RGB;
-    DisplayFormatName = SDL_GetPixelFormatName(SDL_PIXELFORMAT_ARGB8888);
+    Display.converter = Convert32To32RGB;
+    Display.formatName = SDL_GetPixelFormatName(SDL_PIXELFORMAT_ARGB8888);
     return SDL_PIXELFORMAT_ARGB8888;
 }
 
 int OpenDisplay(const char* title, int width, int height, int windowed) {
-    displayWidth = width;
-    displayHeight = height;
+    Display.width = width;
+    Display.height = height;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("cannot start the video system");
     // Made for OpenGL from the start: otherwise the GL renderer destroys and
     // re-creates the window, and a key or close request sent to the first
     // one is lost.
     Uint32 flags = (windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) | SDL_WINDOW_OPENGL;
-    window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+    Display.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                               height, flags);
-    if (!window) return Fail("cannot create the display window");
+    if (!Display.window) return Fail("cannot create the display window");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) return Fail("cannot create a renderer for the display window");
-    SDL_RenderSetLogicalSize(renderer, width, height);
+    Display.renderer = SDL_CreateRenderer(Display.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!Display.renderer) Display.renderer = SDL_CreateRenderer(Display.window, -1, 0);
+    if (!Display.renderer) return Fail("cannot create a renderer for the display window");
+    SDL_RenderSetLogicalSize(Display.renderer, width, height);
 
-    Uint32 format = ChooseTextureFormat(SDL_GetWindowPixelFormat(window));
-    texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!texture && format != SDL_PIXELFORMAT_ARGB8888) {
-        DisplayConverter = Convert32To32RGB;
-        DisplayFormatName = SDL_GetPixelFormatName(SDL_PIXELFORMAT_ARGB8888);
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+    Uint32 format = ChooseTextureFormat(SDL_GetWindowPixelFormat(Display.window));
+    Display.texture = SDL_CreateTexture(Display.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!Display.texture && format != SDL_PIXELFORMAT_ARGB8888) {
+        Display.converter = Convert32To32RGB;
+        Display.formatName = SDL_GetPixelFormatName(SDL_PIXELFORMAT_ARGB8888);
+        Display.texture = SDL_CreateTexture(Display.renderer, SDL_PIXELFORMAT_ARGB8888,
                                     SDL_TEXTUREACCESS_STREAMING, width, height);
     }
-    if (!texture) return Fail("cannot create the frame texture");
+    if (!Display.texture) return Fail("cannot create the frame texture");
 
     SDL_ShowCursor(SDL_DISABLE);
     SDL_DisableScreenSaver();
-    SDL_RaiseWindow(window);
+    SDL_RaiseWindow(Display.window);
     // Active until the window reports that it lost focus or was minimised;
     // without a window manager no focus event may ever arrive.
-    DisplayActive = 1;
-    if (getenv("VORMARK_DEBUG")) fprintf(stderr, "display: %dx%d, %s\n", width, height, DisplayFormatName);
+    Display.active = 1;
+    if (getenv("VORMARK_DEBUG")) fprintf(stderr, "display: %dx%d, %s\n", width, height, Display.formatName);
     return 1;
 }
 
@@ -91,7 +82,7 @@ static void EndNow() {
 }
 
 void PumpDisplayEvents() {
-    if (!window) return;
+    if (!Display.window) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -109,12 +100,12 @@ void PumpDisplayEvents() {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
-                DisplayActive = 0;
+                Display.active = 0;
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_SHOWN:
-                DisplayActive = 1;
+                Display.active = 1;
                 break;
             }
             break;
@@ -124,35 +115,35 @@ void PumpDisplayEvents() {
 
 int UpdateDisplay(const uint32_t* pixels) {
     PumpDisplayEvents();
-    if (!DisplayActive) {
+    if (!Display.active) {
         SDL_Delay(1);
         return 1;
     }
     void* dst = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &dst, &pitch) != 0) return 0;
+    if (SDL_LockTexture(Display.texture, nullptr, &dst, &pitch) != 0) return 0;
     const uint32_t* src = pixels;
     uint8_t* row = (uint8_t*)dst;
-    for (int y = 0; y < displayHeight; y++) {
-        DisplayConverter(src, row, displayWidth);
-        src += displayWidth;
+    for (int y = 0; y < Display.height; y++) {
+        Display.converter(src, row, Display.width);
+        src += Display.width;
         row += pitch;
     }
-    SDL_UnlockTexture(texture);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    SDL_UnlockTexture(Display.texture);
+    SDL_SetRenderDrawColor(Display.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Display.renderer);
+    SDL_RenderCopy(Display.renderer, Display.texture, nullptr, nullptr);
+    SDL_RenderPresent(Display.renderer);
     return 1;
 }
 
 void CloseDisplay() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
-    window = nullptr;
+    if (Display.texture) SDL_DestroyTexture(Display.texture);
+    if (Display.renderer) SDL_DestroyRenderer(Display.renderer);
+    if (Display.window) SDL_DestroyWindow(Display.window);
+    Display.texture = nullptr;
+    Display.renderer = nullptr;
+    Display.window = nullptr;
     SDL_ShowCursor(SDL_ENABLE);
     SDL_EnableScreenSaver();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -21,7 +21,24 @@ void PumpDisplayEvents();
 void CloseDisplay();
 const char* DisplayError();
 
-// Read-outs for tests and diagnostics.
-extern int DisplayActive;
-extern PixelConverter DisplayConverter;
-extern const char* DisplayFormatName;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+// Everything the display keeps, in one place.
+struct DisplayState {
+    int active = 0;                     // 1 while frames are shown (focused, not minimised)
+    PixelConverter converter = nullptr; // Screen words to the window's pixel layout
+    const char* formatName = "";        // SDL's name of that layout, for diagnostics
+    int width = 0, height = 0;          // the Screen's size, the frame texture's size
+    SDL_Window* window = nullptr;       // the display window, null while closed
+    SDL_Renderer* renderer = nullptr;   // scales the texture to the window, letterboxed
+    SDL_Texture* texture = nullptr;     // the converted frame, streamed each present
+    char errorText[512] = "";           // why OpenDisplay failed
+};
+extern DisplayState Display;
+
+// Read-outs for tests and diagnostics, by their familiar names.
+inline int& DisplayActive = Display.active;
+inline PixelConverter& DisplayConverter = Display.converter;
+inline const char*& DisplayFormatName = Display.formatName;

@@ -1,6 +1,6 @@
 // The start-up dialog's pictures, painted by code (no data files needed).
 #pragma once
-#include "media/image.h"
+#include "base/image.h"
 
 constexpr int kDialogLogoWidth = 226, kDialogLogoHeight = 51;
 constexpr int kDialogSideWidth = 76, kDialogSideHeight = 200;

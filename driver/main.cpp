@@ -1,12 +1,13 @@
-// The demo's entry: choose, open the display, load, fade, play.
+// The demo's entry: choose, open the display, then step the demo until the
+// show is over.
 #include <unistd.h>
 
 #include <cstdio>
 
 #include "display/display.h"
 #include "driver/demo.h"
+#include "driver/demo_step.h"
 #include "driver/dialog.h"
-#include "driver/startup.h"
 
 int main(int, char**) {
     if (RunStartupDialog()) {
@@ -20,13 +21,12 @@ int main(int, char**) {
         fprintf(stderr, "vormark: cannot open the display: %s\n", DisplayError());
         return 1;
     }
-    if (!RunStartup()) {
+    while (DemoStep()) {
+    }
+    if (Demo.failed) {
         fprintf(stderr, "vormark: cannot allocate a %dx%d screen\n", ScreenWidth, ScreenHeight);
         CloseDisplay();
         return 1;
-    }
-    StartDemoMusic();
-    while (RunFrame()) {
     }
     // The show is over. Nothing loaded is released: the process ends here,
     // as after Escape, so no destructor runs while the audio thread plays.

@@ -19,22 +19,14 @@ namespace {
 // The renderer core, shared by the SDL callback, the silent pacing thread
 // and lock-step callers. Only one thread renders at a time.
 struct MusicPlayer {
-    xmp_context ctx = nullptr;
-    XMSyncTable table;
-    std::vector<uint8_t> bytes;   // the module with its sync commands cleared
+    xmp_context ctx = nullptr;      // libxmp's player, or null without a module
+    XMSyncTable table;              // the sync values of every pattern row
+    std::vector<uint8_t> bytes;     // the module with its sync commands cleared
     const int16_t* tick = nullptr;  // samples of the tick being output
     int tickLeft = 0;               // frames of it not yet output
     int64_t played = 0;             // frames output so far
-    double duration = 0;
+    double duration = 0;            // the module's length as libxmp estimates it
 };
-
-MusicPlayer Player;
-MemFile MusicFile;  // kept: its data outlives playback
-std::atomic<int> Finished{0};
-int Loaded = 0;
-int Sound = 0;
-int Lockstep = 0;     // loaded for RenderMusic: StartMusic starts nothing
-int AudioInited = 0;  // SDL's audio subsystem is initialised by us
 
 // Real-time delivery: the renderer queues each sync with the moment its
 // audio is heard; the delivery thread calls OnSync at that moment.
@@ -43,16 +35,33 @@ struct PendingSync {
     int value;
 };
 constexpr int QueueSize = 1024;
-std::mutex QueueMutex;
-std::condition_variable QueueCond;
-PendingSync Queue[QueueSize];
-int QueueHead = 0, QueueTail = 0;  // guarded by QueueMutex
-bool RenderDone = false;           // guarded by QueueMutex
-bool StopRequested = false;        // guarded by QueueMutex
-std::thread DeliveryThread, PacingThread;
-SDL_AudioDeviceID Device = 0;
-int DeviceFrames = 0;
-std::vector<MusicSync> CallbackSyncs;
+
+// Everything the music module keeps, in one place.
+struct MusicState {
+    MusicPlayer player;           // the module and the renderer's position
+    MemFile file;                 // the demo's module file: its data outlives playback
+    std::atomic<int> finished{0}; // 1 once the song has played to its end
+    int loaded = 0;               // 1 while a module is loaded
+    int sound = 0;                // 1: output on the default device was asked for
+    int lockstep = 0;             // loaded for RenderMusic: StartMusic starts nothing
+    struct {
+        std::mutex mutex;            // guards the fields below up to stopRequested
+        std::condition_variable cond;  // rendering, stopping or a due sync
+        PendingSync queue[QueueSize];  // syncs waiting for their moment
+        int head = 0, tail = 0;        // next to deliver, next free slot
+        bool renderDone = false;       // the renderer has queued its last sync
+        bool stopRequested = false;    // StopMusic: threads end now
+        std::thread thread;            // calls OnSync when a sync is heard
+    } delivery;
+    struct {
+        int audioInited = 0;           // SDL's audio subsystem is initialised by us
+        SDL_AudioDeviceID device = 0;  // the open output device, or 0 (silent)
+        int deviceFrames = 0;          // frames per device buffer
+        std::thread pacingThread;      // renders against the clock when silent
+        std::vector<MusicSync> callbackSyncs;  // the audio callback's scratch list
+    } output;
+};
+MusicState Music;
 
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -71,33 +80,33 @@ std::chrono::steady_clock::time_point AtNs(int64_t ns) {
 void QueueSyncs(const std::vector<MusicSync>& syncs, int64_t anchorFrame, int64_t anchorNs) {
     if (syncs.empty()) return;
     {
-        std::lock_guard<std::mutex> lock(QueueMutex);
+        std::lock_guard<std::mutex> lock(Music.delivery.mutex);
         for (const MusicSync& s : syncs) {
-            if (QueueTail - QueueHead >= QueueSize) break;  // cannot happen: at most a buffer ahead
-            Queue[QueueTail % QueueSize] = {anchorNs + FramesToNs(s.frame - anchorFrame), s.value};
-            QueueTail++;
+            if (Music.delivery.tail - Music.delivery.head >= QueueSize) break;  // cannot happen: at most a buffer ahead
+            Music.delivery.queue[Music.delivery.tail % QueueSize] = {anchorNs + FramesToNs(s.frame - anchorFrame), s.value};
+            Music.delivery.tail++;
         }
     }
-    QueueCond.notify_all();
+    Music.delivery.cond.notify_all();
 }
 
 void MarkRenderDone() {
     {
-        std::lock_guard<std::mutex> lock(QueueMutex);
-        RenderDone = true;
+        std::lock_guard<std::mutex> lock(Music.delivery.mutex);
+        Music.delivery.renderDone = true;
     }
-    QueueCond.notify_all();
+    Music.delivery.cond.notify_all();
 }
 
 void DeliveryLoop() {
-    std::unique_lock<std::mutex> lock(QueueMutex);
+    std::unique_lock<std::mutex> lock(Music.delivery.mutex);
     for (;;) {
-        QueueCond.wait(lock, [] { return StopRequested || QueueHead != QueueTail || RenderDone; });
-        if (StopRequested) return;
-        if (QueueHead == QueueTail) return;  // rendering is done and all was delivered
-        PendingSync next = Queue[QueueHead % QueueSize];
-        if (QueueCond.wait_until(lock, AtNs(next.due), [] { return StopRequested; })) return;
-        QueueHead++;
+        Music.delivery.cond.wait(lock, [] { return Music.delivery.stopRequested || Music.delivery.head != Music.delivery.tail || Music.delivery.renderDone; });
+        if (Music.delivery.stopRequested) return;
+        if (Music.delivery.head == Music.delivery.tail) return;  // rendering is done and all was delivered
+        PendingSync next = Music.delivery.queue[Music.delivery.head % QueueSize];
+        if (Music.delivery.cond.wait_until(lock, AtNs(next.due), [] { return Music.delivery.stopRequested; })) return;
+        Music.delivery.head++;
         lock.unlock();
         OnSync(0, 0, (uint32_t)next.value, 0);
         lock.lock();
@@ -108,11 +117,11 @@ void DeliveryLoop() {
 // first frame is heard about one device buffer from this moment.
 void AudioCallback(void*, Uint8* stream, int len) {
     int64_t now = NowNs();
-    int64_t first = Player.played;
-    CallbackSyncs.clear();
-    RenderMusicSyncs((int16_t*)stream, len / 4, CallbackSyncs);
-    QueueSyncs(CallbackSyncs, first, now + FramesToNs(DeviceFrames));
-    if (Finished.load()) MarkRenderDone();
+    int64_t first = Music.player.played;
+    Music.output.callbackSyncs.clear();
+    RenderMusicSyncs((int16_t*)stream, len / 4, Music.output.callbackSyncs);
+    QueueSyncs(Music.output.callbackSyncs, first, now + FramesToNs(Music.output.deviceFrames));
+    if (Music.finished.load()) MarkRenderDone();
 }
 
 // Without output: render 10 ms at a time against the monotonic clock; a
@@ -123,11 +132,11 @@ void PacingLoop() {
     std::vector<MusicSync> syncs;
     syncs.reserve(64);
     int64_t start = NowNs();
-    while (!Finished.load()) {
+    while (!Music.finished.load()) {
         {
-            std::unique_lock<std::mutex> lock(QueueMutex);
-            if (QueueCond.wait_until(lock, AtNs(start + FramesToNs(Player.played)),
-                                     [] { return StopRequested; }))
+            std::unique_lock<std::mutex> lock(Music.delivery.mutex);
+            if (Music.delivery.cond.wait_until(lock, AtNs(start + FramesToNs(Music.player.played)),
+                                     [] { return Music.delivery.stopRequested; }))
                 return;
         }
         syncs.clear();
@@ -145,33 +154,33 @@ void ReportBadModule(const char* name, const char* why) {
 int LoadModule(const MemFile& file) {
     StopMusic();
     if (file.size <= 0 || !file.data) return 0;
-    Player.bytes.assign(file.data, file.data + file.size);
+    Music.player.bytes.assign(file.data, file.data + file.size);
     const char* why = nullptr;
-    if (!ReadXMSyncs(Player.bytes.data(), file.size, Player.table, &why)) {
+    if (!ReadXMSyncs(Music.player.bytes.data(), file.size, Music.player.table, &why)) {
         ReportBadModule(file.name, why);
-        Player.bytes.clear();
+        Music.player.bytes.clear();
         return 0;
     }
-    Player.ctx = xmp_create_context();
-    if (!Player.ctx || xmp_load_module_from_memory(Player.ctx, Player.bytes.data(), file.size) != 0) {
+    Music.player.ctx = xmp_create_context();
+    if (!Music.player.ctx || xmp_load_module_from_memory(Music.player.ctx, Music.player.bytes.data(), file.size) != 0) {
         ReportBadModule(file.name, "damaged module");
-        if (Player.ctx) xmp_free_context(Player.ctx);
-        Player.ctx = nullptr;
+        if (Music.player.ctx) xmp_free_context(Music.player.ctx);
+        Music.player.ctx = nullptr;
         return 0;
     }
-    if (xmp_start_player(Player.ctx, MusicSampleRate, 0) != 0) {
+    if (xmp_start_player(Music.player.ctx, MusicSampleRate, 0) != 0) {
         ReportBadModule(file.name, "the player cannot start");
-        xmp_release_module(Player.ctx);
-        xmp_free_context(Player.ctx);
-        Player.ctx = nullptr;
+        xmp_release_module(Music.player.ctx);
+        xmp_free_context(Music.player.ctx);
+        Music.player.ctx = nullptr;
         return 0;
     }
-    xmp_set_player(Player.ctx, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
+    xmp_set_player(Music.player.ctx, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
     xmp_frame_info info;
-    xmp_get_frame_info(Player.ctx, &info);
-    Player.duration = info.total_time / 1000.0;
-    Finished = 0;
-    Loaded = 1;
+    xmp_get_frame_info(Music.player.ctx, &info);
+    Music.player.duration = info.total_time / 1000.0;
+    Music.finished = 0;
+    Music.loaded = 1;
     return 1;
 }
 
@@ -190,32 +199,32 @@ void OnSync(uint32_t, uint32_t, uint32_t data, uint32_t) {
 int RenderMusicSyncs(int16_t* out, int frames, std::vector<MusicSync>& syncs) {
     int done = 0;
     while (done < frames) {
-        if (Player.tickLeft == 0) {
-            if (!Player.ctx || Finished.load()) break;
+        if (Music.player.tickLeft == 0) {
+            if (!Music.player.ctx || Music.finished.load()) break;
             xmp_frame_info info;
-            if (xmp_play_frame(Player.ctx) != 0) {
-                Finished = 1;
+            if (xmp_play_frame(Music.player.ctx) != 0) {
+                Music.finished = 1;
                 break;
             }
-            xmp_get_frame_info(Player.ctx, &info);
+            xmp_get_frame_info(Music.player.ctx, &info);
             // The song came back to a row it had played: it has ended.
             if (info.loop_count > 0) {
-                Finished = 1;
+                Music.finished = 1;
                 break;
             }
-            Player.tick = (const int16_t*)info.buffer;
-            Player.tickLeft = info.buffer_size / 4;
+            Music.player.tick = (const int16_t*)info.buffer;
+            Music.player.tickLeft = info.buffer_size / 4;
             if (info.frame == 0) {
-                if (const std::vector<uint8_t>* row = Player.table.Row(info.pattern, info.row))
-                    for (uint8_t v : *row) syncs.push_back({Player.played, v});
+                if (const std::vector<uint8_t>* row = Music.player.table.Row(info.pattern, info.row))
+                    for (uint8_t v : *row) syncs.push_back({Music.player.played, v});
             }
             continue;
         }
-        int n = Player.tickLeft < frames - done ? Player.tickLeft : frames - done;
-        memcpy(out + 2 * done, Player.tick, sizeof(int16_t) * 2 * (size_t)n);
-        Player.tick += 2 * n;
-        Player.tickLeft -= n;
-        Player.played += n;
+        int n = Music.player.tickLeft < frames - done ? Music.player.tickLeft : frames - done;
+        memcpy(out + 2 * done, Music.player.tick, sizeof(int16_t) * 2 * (size_t)n);
+        Music.player.tick += 2 * n;
+        Music.player.tickLeft -= n;
+        Music.player.played += n;
         done += n;
     }
     if (done < frames) memset(out + 2 * done, 0, sizeof(int16_t) * 2 * (size_t)(frames - done));
@@ -231,77 +240,77 @@ int RenderMusic(int16_t* out, int frames) {
 
 int InitMusicOffline(MemFile file) {
     int ok = LoadModule(file);
-    Lockstep = 1;
+    Music.lockstep = 1;
     return ok;
 }
 
 int InitMusic(MemFile file, int sound) {
     if (file.size <= 0) return 0;
     int ok = LoadModule(file);
-    MusicFile = file;
-    Sound = sound;
-    Lockstep = 0;
+    Music.file = file;
+    Music.sound = sound;
+    Music.lockstep = 0;
     return ok;
 }
 
 void StartMusic() {
-    if (!Loaded || Lockstep || DeliveryThread.joinable()) return;
+    if (!Music.loaded || Music.lockstep || Music.delivery.thread.joinable()) return;
     {
-        std::lock_guard<std::mutex> lock(QueueMutex);
-        QueueHead = QueueTail = 0;
-        RenderDone = StopRequested = false;
+        std::lock_guard<std::mutex> lock(Music.delivery.mutex);
+        Music.delivery.head = Music.delivery.tail = 0;
+        Music.delivery.renderDone = Music.delivery.stopRequested = false;
     }
-    if (Sound) {
+    if (Music.sound) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            AudioInited = 1;
+            Music.output.audioInited = 1;
             SDL_AudioSpec want = {}, have = {};
             want.freq = MusicSampleRate;
             want.format = AUDIO_S16SYS;
             want.channels = 2;
             want.samples = 1024;
             want.callback = AudioCallback;
-            CallbackSyncs.reserve(256);
-            Device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-            if (Device) DeviceFrames = have.samples;
+            Music.output.callbackSyncs.reserve(256);
+            Music.output.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            if (Music.output.device) Music.output.deviceFrames = have.samples;
         }
-        if (!Device) {
+        if (!Music.output.device) {
             printf("Music: no usable sound device (%s); playing without sound.\n", SDL_GetError());
             fflush(stdout);
         }
     }
-    DeliveryThread = std::thread(DeliveryLoop);
-    if (Device)
-        SDL_PauseAudioDevice(Device, 0);
+    Music.delivery.thread = std::thread(DeliveryLoop);
+    if (Music.output.device)
+        SDL_PauseAudioDevice(Music.output.device, 0);
     else
-        PacingThread = std::thread(PacingLoop);
+        Music.output.pacingThread = std::thread(PacingLoop);
 }
 
-double MusicDurationSeconds() { return Loaded ? Player.duration : 0.0; }
+double MusicDurationSeconds() { return Music.loaded ? Music.player.duration : 0.0; }
 
-int MusicFinished() { return Finished.load(); }
+int MusicFinished() { return Music.finished.load(); }
 
 void StopMusic() {
-    if (Device) {
-        SDL_CloseAudioDevice(Device);  // waits for a running callback
-        Device = 0;
+    if (Music.output.device) {
+        SDL_CloseAudioDevice(Music.output.device);  // waits for a running callback
+        Music.output.device = 0;
     }
-    if (AudioInited) {
+    if (Music.output.audioInited) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        AudioInited = 0;
+        Music.output.audioInited = 0;
     }
     {
-        std::lock_guard<std::mutex> lock(QueueMutex);
-        StopRequested = true;
+        std::lock_guard<std::mutex> lock(Music.delivery.mutex);
+        Music.delivery.stopRequested = true;
     }
-    QueueCond.notify_all();
-    if (PacingThread.joinable()) PacingThread.join();
-    if (DeliveryThread.joinable()) DeliveryThread.join();
-    if (Player.ctx) {
-        xmp_end_player(Player.ctx);
-        xmp_release_module(Player.ctx);
-        xmp_free_context(Player.ctx);
+    Music.delivery.cond.notify_all();
+    if (Music.output.pacingThread.joinable()) Music.output.pacingThread.join();
+    if (Music.delivery.thread.joinable()) Music.delivery.thread.join();
+    if (Music.player.ctx) {
+        xmp_end_player(Music.player.ctx);
+        xmp_release_module(Music.player.ctx);
+        xmp_free_context(Music.player.ctx);
     }
-    Player = MusicPlayer();
-    Loaded = 0;
-    Finished = 0;
+    Music.player = MusicPlayer();
+    Music.loaded = 0;
+    Music.finished = 0;
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/msgbox.h"
+#include "base/msgbox.h"
 #include "driver/xm_sync.h"
 #include "media/datapack.h"
 #include "media/memfile.h"

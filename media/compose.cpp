@@ -5,7 +5,8 @@
 
 #include <immintrin.h>
 
-#include "driver/demo.h"
+#include "base/cpu.h"
+#include "base/screen.h"
 #include "media/compose_ref.h"
 
 // Each SIMD loop below takes four pixels (16 bytes) per step: the bytes are
@@ -72,7 +73,6 @@ __attribute__((target("avx2"))) static size_t CrossfadeRunAVX2(uint32_t* d, cons
     return i;
 }
 
-static bool UseAVX2();
 
 static void CrossfadeRun(uint32_t* d, const uint32_t* s, size_t n, uint32_t f) {
     size_t i = 0;
@@ -167,12 +167,6 @@ __attribute__((target("avx2"))) static size_t BlendRunAVX2(uint32_t* d, const ui
 
 // 1: the AVX2 loops, 0: SSE2 only, -1: ask the CPU on first use. The tests
 // set it to check both paths against the scalar formulas.
-int ComposeUseAVX2 = -1;
-
-static bool UseAVX2() {
-    if (ComposeUseAVX2 < 0) ComposeUseAVX2 = __builtin_cpu_supports("avx2") ? 1 : 0;
-    return ComposeUseAVX2 == 1;
-}
 
 static void BlendRun(uint32_t* d, const uint32_t* s, size_t n) {
     size_t i = 0;
@@ -228,7 +222,7 @@ void DrawImage(Image& dest, const Image& source, int x, int y) {
     if (x < 0) { sx -= x; w += x; x = 0; }
     if (y + h > dest.height) h = dest.height - y;
     if (y < 0) { sy -= y; h += y; y = 0; }
-    if (h > ScreenHeight) h = ScreenHeight;
+    if (h > ScreenHeight) h = ScreenHeight;  // coupling: rows limited by the Screen's height
     if (w <= 0 || h <= 0) return;
     if (!source.hasAlpha) {
         for (int i = 0; i < h; i++)

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "media/image.h"
+#include "base/image.h"
 
 uint32_t PackColor(int red, int green, int blue, int alpha);
 void FillImage(Image& image, uint32_t value);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/msgbox.h"
+#include "base/msgbox.h"
 
 void ReadPNGBytes(png_structp png, png_bytep destination, png_size_t length) {
     MemFile* file = (MemFile*)png_get_io_ptr(png);

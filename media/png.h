@@ -2,7 +2,7 @@
 #pragma once
 #include <png.h>
 
-#include "media/image.h"
+#include "base/image.h"
 #include "media/memfile.h"
 
 // Decodes a PNG held in memory. Frees the file's data after a successful

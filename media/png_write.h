@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/image.h"
+#include "base/image.h"
 
 // 8-bit RGB (alpha false) or RGBA (alpha true) PNG bytes of an image whose
 // pixels are 0xAARRGGBB; empty on failure or for an empty image.

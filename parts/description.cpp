@@ -1,8 +1,8 @@
 // Part 4: description backdrop scene.
 #include "parts/description.h"
 
-#include "driver/demo.h"
-#include "driver/timer.h"
+#include "base/screen.h"
+#include "base/timer.h"
 #include "media/compose.h"
 #include "parts/part_common.h"
 #include "parts/parts.h"

@@ -1,7 +1,7 @@
 // Part 4: the description image as backdrop with a scene over it. No
 // trigger and no clock of its own: only the scene's keyframed motion moves.
 #pragma once
-#include "media/image.h"
+#include "base/image.h"
 #include "scene/scene.h"
 
 struct DescriptionState {

@@ -1,8 +1,8 @@
 // Part 3: face backdrop with a beat spin.
 #include "parts/face.h"
 
-#include "driver/demo.h"
-#include "driver/timer.h"
+#include "base/screen.h"
+#include "base/timer.h"
 #include "media/compose.h"
 #include "parts/parts.h"
 #include "render3d/renderer.h"

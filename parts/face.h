@@ -2,7 +2,7 @@
 // trigger turns the scene's first object a further ~80 degrees about z: for
 // 0.4 s the extra angle grows at 200 degrees a second, and the turns add up.
 #pragma once
-#include "media/image.h"
+#include "base/image.h"
 #include "parts/part_common.h"
 #include "scene/scene.h"
 

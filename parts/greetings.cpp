@@ -1,8 +1,8 @@
 // Part 5: the greetings scroll with the horizontal smear.
 #include "parts/greetings.h"
 
-#include "driver/demo.h"
-#include "driver/timer.h"
+#include "base/screen.h"
+#include "base/timer.h"
 #include "media/compose.h"
 #include "parts/parts.h"
 #include "parts/zoom_blur.h"

@@ -2,7 +2,7 @@
 // edge; the smear is strongest on each trigger (value 2) and relaxes within a
 // second. State is a plain record so that tests can set and read the clocks.
 #pragma once
-#include "media/image.h"
+#include "base/image.h"
 #include "parts/part_common.h"
 
 struct GreetingsState {

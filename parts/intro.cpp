@@ -1,8 +1,8 @@
 // Parts 1 and 9: the intro scene in flashes.
 #include "parts/intro.h"
 
-#include "driver/demo.h"
-#include "driver/timer.h"
+#include "base/screen.h"
+#include "base/timer.h"
 #include "media/compose.h"
 #include "parts/parts.h"
 #include "render3d/renderer.h"

@@ -1,8 +1,8 @@
 // Part 8: the scene with live render-to-texture.
 #include "parts/mirror.h"
 
-#include "driver/demo.h"
-#include "driver/timer.h"
+#include "base/screen.h"
+#include "base/timer.h"
 #include "media/compose.h"
 #include "media/datapack.h"
 #include "media/png.h"

@@ -5,7 +5,7 @@
 // flashes towards a second one on each trigger (value 1), which also adds
 // spin to the first object. From 17.3 s the picture flickers to black.
 #pragma once
-#include "media/image.h"
+#include "base/image.h"
 #include "parts/part_common.h"
 #include "scene/scene.h"
 

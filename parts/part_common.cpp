@@ -1,6 +1,6 @@
 #include "parts/part_common.h"
 
-#include "driver/demo.h"
+#include "base/screen.h"
 #include "media/compose.h"
 #include "media/datapack.h"
 #include "media/png.h"

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "media/image.h"
+#include "base/image.h"
 
 class Scene;
 

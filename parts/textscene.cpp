@@ -1,8 +1,8 @@
 // Part 7: the scene under the text overlay.
 #include "parts/textscene.h"
 
-#include "driver/demo.h"
-#include "driver/timer.h"
+#include "base/screen.h"
+#include "base/timer.h"
 #include "media/compose.h"
 #include "parts/part_common.h"
 #include "parts/parts.h"

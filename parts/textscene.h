@@ -1,7 +1,7 @@
 // Part 7: a scene under the text overlay; from 20 s on it fades to black
 // within a second and then stays cleared. No trigger.
 #pragma once
-#include "media/image.h"
+#include "base/image.h"
 #include "scene/scene.h"
 
 struct TextSceneState {

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "driver/demo.h"
-#include "driver/timer.h"
+#include "base/screen.h"
+#include "base/timer.h"
 #include "media/compose.h"
 #include "media/datapack.h"
 #include "media/png.h"

@@ -3,7 +3,7 @@
 // trigger cuts to the first and crossfades back to the second within 1 s.
 #pragma once
 #include "parts/part_common.h"
-#include "parts/tunnel.h"
+#include "parts/tunnel_raycast.h"
 
 struct TunnelsState {
     TunnelGrid grid;

@@ -1,8 +1,8 @@
 // Part 6: the wobbling mesh, radial blur and credits.
 #include "parts/wobble.h"
 
-#include "driver/demo.h"
-#include "driver/timer.h"
+#include "base/screen.h"
+#include "base/timer.h"
 #include "media/compose.h"
 #include "parts/parts.h"
 #include "parts/wobble_mesh.h"

@@ -4,7 +4,7 @@
 #pragma once
 #include <vector>
 
-#include "media/image.h"
+#include "base/image.h"
 #include "parts/part_common.h"
 #include "scene/scene.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/demo.h"
+#include "base/screen.h"
 
 namespace {
 

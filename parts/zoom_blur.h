@@ -14,7 +14,7 @@
 // stays inside the image.
 #pragma once
 
-#include "media/image.h"
+#include "base/image.h"
 
 // Two-dimensional smear of the Screen towards pixel (cx, cy), four quadrants
 // in a fixed order (top-left, top-right, bottom-right, bottom-left).

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "driver/demo.h"
+#include "base/screen.h"
 #include "media/compose.h"
 #include "render3d/raster.h"
 
@@ -200,6 +200,8 @@ void DrawSortedPolygons() {
     RendererState& r = Renderer;
     static const int kPlaneOrder[5] = {4, 1, 2, 3, 0};
     const float maxX = (float)(r.target.width - 1), maxY = (float)(r.target.height - 1);
+    // The rasterizers see the render state only through this record.
+    const RasterState state = RasterStateOf(r);
     for (int k = 0; k < r.sortCount; k++) {
         const SortEntry& e = r.sortList[k];
         PolyVertex a[kClipMax], b[kClipMax];
@@ -230,9 +232,9 @@ void DrawSortedPolygons() {
                 continue;
             if (fill) {
                 if (tex1)
-                    DrawTriangleTex2(*tex0, *tex1, tri);
+                    DrawTriangleTex2(state, *tex0, *tex1, tri);
                 else
-                    DrawTriangleTex(*tex0, tri);
+                    DrawTriangleTex(state, *tex0, tri);
             }
             if (e.outline) {
                 for (int j = 0; j < 3; j++) {

@@ -2,10 +2,15 @@
 // texel interpolation in 16.16 fixed point, no clipping (vertices must lie
 // inside the render target), top-left coverage with pixel centres at integer
 // coordinates.
+//
+// This header is the whole contract between the polygon pipeline and the
+// rasterizers: the pipeline hands over each triangle with a RasterState, and
+// the set-up and the spans read nothing else (no global render state). The
+// set-up's internals are in raster_setup.h.
 #pragma once
 #include <cstdint>
 
-#include "media/image.h"
+#include "base/image.h"
 #include "render3d/renderer.h"
 
 // trunc(v * 65536) for -32768 < v < 32768, else 0x7FFF0000 (either sign).
@@ -23,12 +28,26 @@ struct EdgeState {
     int32_t s1, ds1, t1, dt1;
 };
 
+// The render state a triangle is drawn with.
+struct RasterState {
+    Image target;      // the image the rows are written into
+    int blendMode;     // R3D_COPY stores; a combiner mode mixes with the target
+    int layerCombine;  // how the layer-1 texel combines into the layer-0 texel
+};
+
+// The pipeline's current state as a RasterState (taken once per flush).
+inline RasterState RasterStateOf(const RendererState& r) {
+    return {r.target, r.blendMode, r.layerCombine};
+}
+
+// One half-triangle for a span routine: edges, steps, textures and state.
 struct SpanParams {
     EdgeState left, right;
     int y;     // first row
     int rows;  // number of rows
     int32_t ds0, dt0, ds1, dt1;  // per-pixel steps, constant over the triangle
     Image tex0, tex1;
+    RasterState state;  // target, blend mode and layer combine
 };
 
 // The texel at 16.16 (s, t): pixels[(t >> 16) * 256 + (s >> 16)], the
@@ -39,8 +58,9 @@ inline uint32_t FetchTexel(const uint32_t* pixels, int32_t last, int32_t s, int3
     return pixels[i];
 }
 
-void DrawTriangleTex2(Image tex0, Image tex1, const PolyVertex* triangle);
-void DrawTriangleTex(Image tex, const PolyVertex* triangle);
+void DrawTriangleTex2(const RasterState& state, Image tex0, Image tex1,
+                      const PolyVertex* triangle);
+void DrawTriangleTex(const RasterState& state, Image tex, const PolyVertex* triangle);
 
 // Span routines: fill p.rows rows from p.y, stepping the edges.
 void SpanTex2Copy(SpanParams p);

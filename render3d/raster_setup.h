@@ -57,8 +57,8 @@ inline EdgeState StartEdge(float x, float s0, float t0, float s1, float t1, floa
 }
 
 template <bool TwoLayers>
-inline void RasterizeTriangle(const PolyVertex* triangle, const Image& tex0, const Image& tex1,
-                              void (*span)(SpanParams)) {
+inline void RasterizeTriangle(const RasterState& state, const PolyVertex* triangle,
+                              const Image& tex0, const Image& tex1, void (*span)(SpanParams)) {
     PolyVertex v[3] = {triangle[0], triangle[1], triangle[2]};
     for (PolyVertex& p : v) p.iy = CeilFixed(ToFixed(p.sy));
     PolyVertex* T = &v[0];
@@ -89,6 +89,7 @@ inline void RasterizeTriangle(const PolyVertex* triangle, const Image& tex0, con
     }
     p.tex0 = tex0;
     p.tex1 = tex1;
+    p.state = state;
     bool longEdgeLeft = xm <= M->sx;
 
     if (dyTM >= 1) {
@@ -150,7 +151,7 @@ inline bool RunInside(const TexelBlock& b, int32_t s, int32_t t, int32_t ds, int
 // and calls run(dst, count, s0, t0, s1, t1) for each row's pixels.
 template <class Run>
 inline void WalkRows(SpanParams& p, bool twoLayers, Run run) {
-    Image& target = Renderer.target;
+    Image& target = p.state.target;
     if (IsEmpty(target)) return;
     EdgeState& l = p.left;
     EdgeState& r = p.right;

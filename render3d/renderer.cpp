@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/demo.h"
+#include "base/screen.h"
 
 RendererState Renderer;
 
@@ -37,6 +37,8 @@ void InitRenderer() {
     r.overflowReported = 0;
 
     r.focal = 256.0f;
+    // Coupling: the scenes are laid out for a 320x240 view, scaled up to the
+    // Screen, which must be allocated before the pipeline starts.
     r.scaleX = (float)(Screen.width / 320.0);
     r.scaleY = (float)(Screen.height / 240.0);
     r.viewportWidth = 320;

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "media/image.h"
+#include "base/image.h"
 
 // Render switches (Enable / Disable).
 constexpr int R3D_TEXTURE = 0x1001;        // fill polygons with their layer-0 texture

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/msgbox.h"
-#include "scene/debug_log.h"
+#include "base/msgbox.h"
+#include "base/debug_log.h"
 #include "scene/scene.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/msgbox.h"
+#include "base/msgbox.h"
 #include "scene/scene.h"
 
 Motion::~Motion() {

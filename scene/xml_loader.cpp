@@ -13,7 +13,7 @@
 #include <cstring>
 #include <exception>
 
-#include "driver/msgbox.h"
+#include "base/msgbox.h"
 #include "media/datapack.h"
 #include "scene/scene.h"
 

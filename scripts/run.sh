@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+# Only what the run needs: the demo, the content pack and the offline renderer.
+BUILD_TARGETS="vormark content vormark-capture" bash scripts/build.sh
 cd build
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "run: no display here; rendering the show to build/vormark.mp4 instead"

@@ -10,23 +10,13 @@
 #include "driver/demo.h"
 #include "media/compose.h"
 #include "media/compose_ref.h"
-
-// Defined in media/compose.cpp: 1 AVX2, 0 SSE2 only, -1 ask the CPU.
-extern int ComposeUseAVX2;
+#include "tests/test_util.h"
 
 namespace {
 
-struct PathGuard {
-    int saved = ComposeUseAVX2;
-    explicit PathGuard(int use) { ComposeUseAVX2 = use; }
-    ~PathGuard() { ComposeUseAVX2 = saved; }
-};
+using PathGuard = SimdGuard;
 
-std::vector<int> Paths() {
-    std::vector<int> paths = {0};
-    if (__builtin_cpu_supports("avx2")) paths.push_back(1);
-    return paths;
-}
+std::vector<int> Paths() { return SimdLevelsHere(); }
 
 uint32_t Byte(std::mt19937& rng) {
     static const uint8_t extremes[] = {0, 1, 254, 255};

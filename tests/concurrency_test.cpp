@@ -15,7 +15,7 @@
 
 #include "driver/demo.h"
 #include "driver/music.h"
-#include "driver/timer.h"
+#include "base/timer.h"
 #include "media/datapack.h"
 #include "parts/face.h"
 #include "parts/part_common.h"
@@ -51,11 +51,11 @@ void TestSync(int value) {
 }
 
 const DemoPart kTestParts[9] = {
-    {nullptr, TestRender<0>, TestSync<0>}, {nullptr, TestRender<1>, TestSync<1>},
-    {nullptr, TestRender<2>, TestSync<2>}, {nullptr, TestRender<3>, TestSync<3>},
-    {nullptr, TestRender<4>, TestSync<4>}, {nullptr, TestRender<5>, TestSync<5>},
-    {nullptr, TestRender<6>, TestSync<6>}, {nullptr, TestRender<7>, TestSync<7>},
-    {nullptr, TestRender<8>, TestSync<8>},
+    {nullptr, TestRender<0>, TestSync<0>, "test"}, {nullptr, TestRender<1>, TestSync<1>, "test"},
+    {nullptr, TestRender<2>, TestSync<2>, "test"}, {nullptr, TestRender<3>, TestSync<3>, "test"},
+    {nullptr, TestRender<4>, TestSync<4>, "test"}, {nullptr, TestRender<5>, TestSync<5>, "test"},
+    {nullptr, TestRender<6>, TestSync<6>, "test"}, {nullptr, TestRender<7>, TestSync<7>, "test"},
+    {nullptr, TestRender<8>, TestSync<8>, "test"},
 };
 
 // Puts the process-wide state the loop uses aside and back.

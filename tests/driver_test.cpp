@@ -1,13 +1,15 @@
-// The frame timer on a controlled clock, the loading fade, the loading image
-// choice per resolution, and the part dispatch.
+// The frame timer on a controlled clock, the stepping machine from start-up
+// to the show's end, the loading fade, the loading image choice per
+// resolution, and the part dispatch.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "driver/demo.h"
 #include "driver/present.h"
-#include "driver/startup.h"
-#include "driver/timer.h"
+#include "base/timer.h"
+#include "driver/demo_step.h"
+#include "driver/music.h"
 #include "media/compose.h"
 #include "media/datapack.h"
 #include "parts/part_table.h"
@@ -80,6 +82,19 @@ TEST(LoadingFade, FactorFallsFrom255AndNeverGoesNegative) {
 static std::vector<uint32_t> presentedFirstPixel;
 static void RecordFrame() { presentedFirstPixel.push_back(Screen.pixels[0]); }
 
+// Runs the machine's fade from its first frame to its last. The machine owns
+// the loading image and frees it when the fade ends.
+static void RunFade(Image loading) {
+    Demo = DemoMachine{};
+    Demo.stage = DEMO_FADE;
+    Demo.loading = loading;
+    int steps = 0;
+    while (Demo.stage == DEMO_FADE && steps++ < 10000) DemoStep();
+    EXPECT_EQ(Demo.stage, DEMO_BLACK);
+    EXPECT_TRUE(IsEmpty(Demo.loading));
+    Demo = DemoMachine{};
+}
+
 struct ScreenFixture : testing::Test {
     void SetUp() override {
         ScreenWidth = 32;
@@ -112,7 +127,7 @@ TEST_F(ScreenFixture, FadeGoesFromTheImageToBlackOverOneSecond) {
     FillImage(white, 0xFFFFFFFF);
     // Each clock read moves 0.1 s on: Start reads once, each Tick once.
     fakeStep = 100000;
-    FadeOutLoading(white);
+    RunFade(white);
     // Ten frames of 0.1 s; t reaches 1.0 (within float rounding) on the
     // tenth or eleventh.
     ASSERT_GE(presentedFirstPixel.size(), 10u);
@@ -126,19 +141,17 @@ TEST_F(ScreenFixture, FadeGoesFromTheImageToBlackOverOneSecond) {
     EXPECT_EQ(presentedFirstPixel.front() & 0xFF, 229u);
     // The last frame is drawn with a factor of at most 5.
     EXPECT_LE(presentedFirstPixel.back() & 0xFF, 5u);
-    FreeImage(white);
 }
 
 TEST_F(ScreenFixture, OneLongFrameEndsTheFadeBlackNotWrapped) {
     Image white = AllocImage(32, 24);
     FillImage(white, 0xFFFFFFFF);
     fakeStep = 1500000;  // a 1.5 s frame
-    FadeOutLoading(white);
+    RunFade(white);
     ASSERT_EQ(presentedFirstPixel.size(), 1u);
     // Factor 0 with black: colour bytes 0 (a negative factor's low byte
     // would have drawn the image almost unfaded).
     EXPECT_EQ(presentedFirstPixel[0] & 0xFFFFFF, 0u);
-    FreeImage(white);
 }
 
 TEST(LoadingImage, ChoosesTheFileAndScaleByResolution) {
@@ -175,8 +188,8 @@ template <int N> static void TakeSync(int v) { syncValues[N] = v; }
 TEST(PartDispatch, OnlyPartsOneToNineAreCalled) {
     DemoPart saved[9];
     for (int i = 0; i < 9; i++) saved[i] = PartTable[i];
-    PartTable[0] = {nullptr, CountRender<1>, TakeSync<1>};
-    PartTable[8] = {nullptr, CountRender<9>, TakeSync<9>};
+    PartTable[0] = {nullptr, CountRender<1>, TakeSync<1>, "one"};
+    PartTable[8] = {nullptr, CountRender<9>, TakeSync<9>, "nine"};
     for (int n : {-1, 0, 1, 9, 10, 11}) RenderPart(n);
     SyncPart(0, 3);
     SyncPart(1, 4);
@@ -187,4 +200,89 @@ TEST(PartDispatch, OnlyPartsOneToNineAreCalled) {
     EXPECT_EQ(syncValues[1], 4);
     EXPECT_EQ(syncValues[9], 5);
     for (int i = 0; i < 9; i++) PartTable[i] = saved[i];
+}
+
+// The whole machine with stand-in parts, in an empty folder (no pack, no
+// module): every step does one thing and returns, so a host's frame loop
+// never waits inside a stage.
+static int initCalls[9], showRenders;
+template <int N> static void CountInit() { initCalls[N]++; }
+static void CountShowRender() { showRenders++; }
+static void IgnoreSync(int) {}
+
+TEST_F(ScreenFixture, DemoStepRunsOneStageStepAtATime) {
+    ScopedDir dir;
+    FreeImage(Screen);  // the machine's first step allocates its own
+    free(ScreenRows);
+    ScreenRows = nullptr;
+    DemoPart saved[9];
+    for (int i = 0; i < 9; i++) saved[i] = PartTable[i];
+    void (*inits[9])() = {CountInit<0>, CountInit<1>, CountInit<2>, CountInit<3>, CountInit<4>,
+                          CountInit<5>, CountInit<6>, CountInit<7>, CountInit<8>};
+    for (int i = 0; i < 9; i++) {
+        initCalls[i] = 0;
+        PartTable[i] = {inits[i], CountShowRender, IgnoreSync, "stand-in"};
+    }
+    showRenders = 0;
+    fakeStep = 250000;  // every clock read moves a quarter second on
+    Demo = DemoMachine{};
+    Demo.offlineMusic = 1;
+
+    // Start-up: the Screen is allocated and the (here empty) loading image
+    // presented once.
+    ASSERT_EQ(DemoStep(), 1);
+    EXPECT_EQ(Demo.stage, DEMO_LOADING);
+    EXPECT_EQ(Screen.width, 32);
+    EXPECT_EQ(presentedFirstPixel.size(), 1u);
+    // Loading: one part's init per step, in order, nothing presented.
+    for (int i = 0; i < 9; i++) {
+        ASSERT_EQ(Demo.stage, DEMO_LOADING) << i;
+        ASSERT_EQ(DemoStep(), 1);
+        for (int j = 0; j < 9; j++) EXPECT_EQ(initCalls[j], j <= i ? 1 : 0) << i << " " << j;
+    }
+    EXPECT_EQ(presentedFirstPixel.size(), 1u);
+    EXPECT_EQ(Demo.stage, DEMO_FADE);
+    EXPECT_EQ(CurrentPart.load(), 0);
+    // The fade: a frame per step until its second is used up (a quarter
+    // second per frame: four or five frames).
+    int fadeFrames = 0;
+    while (Demo.stage == DEMO_FADE && fadeFrames < 100) {
+        ASSERT_EQ(DemoStep(), 1);
+        fadeFrames++;
+    }
+    EXPECT_GE(fadeFrames, 4);
+    EXPECT_LE(fadeFrames, 5);
+    EXPECT_EQ(presentedFirstPixel.size(), 1u + fadeFrames);
+    // One black frame, and the music is set up (here: no module).
+    ASSERT_EQ(DemoStep(), 1);
+    EXPECT_EQ(Demo.stage, DEMO_SHOW);
+    EXPECT_EQ(presentedFirstPixel.size(), 2u + fadeFrames);
+    EXPECT_EQ(presentedFirstPixel.back(), 0u);
+    // The show: before the first part nothing is rendered; part 1 renders.
+    ASSERT_EQ(DemoStep(), 1);
+    EXPECT_EQ(showRenders, 0);
+    CurrentPart = 1;
+    ASSERT_EQ(DemoStep(), 1);
+    EXPECT_EQ(showRenders, 1);
+    // Past the last part the next step ends the show without drawing.
+    CurrentPart = 10;
+    size_t presented = presentedFirstPixel.size();
+    EXPECT_EQ(DemoStep(), 0);
+    EXPECT_EQ(Demo.stage, DEMO_OVER);
+    EXPECT_EQ(showRenders, 1);
+    EXPECT_EQ(presentedFirstPixel.size(), presented);
+    EXPECT_EQ(DemoStep(), 0);  // and stays over
+
+    StopMusic();
+    CurrentPart = 0;
+    Demo = DemoMachine{};
+    for (int i = 0; i < 9; i++) PartTable[i] = saved[i];
+}
+
+TEST(PartTable, EveryPartHasItsShortName) {
+    const char* names[] = {"intro", "tunnels", "face", "description", "greetings",
+                           "wobble", "textscene", "mirror", "outro"};
+    for (int n = 1; n <= 9; n++) EXPECT_STREQ(PartName(n), names[n - 1]) << n;
+    EXPECT_STREQ(PartName(0), "black");
+    EXPECT_STREQ(PartName(10), "end");
 }

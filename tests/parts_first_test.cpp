@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "driver/demo.h"
-#include "driver/msgbox.h"
-#include "driver/timer.h"
+#include "base/msgbox.h"
+#include "base/timer.h"
 #include "media/compose.h"
 #include "media/datapack.h"
 #include "media/png.h"

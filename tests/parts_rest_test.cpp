@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "driver/demo.h"
-#include "driver/timer.h"
+#include "base/timer.h"
 #include "media/compose.h"
 #include "media/compose_ref.h"
 #include "media/datapack.h"

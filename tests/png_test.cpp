@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "driver/msgbox.h"
+#include "base/msgbox.h"
 #include "media/png.h"
 #include "tests/test_util.h"
 

@@ -114,7 +114,7 @@ TEST(Render3DRaster, TexelsFollowThePixelGrid) {
     for (size_t i = 0; i < px.size(); i++) px[i] = (uint32_t)i | 0x80000000u;
     Image tex{256, 64, px.data(), 0};
     PolyVertex tri[3] = {SV(10, 10, 0, 0), SV(74, 10, 64, 0), SV(10, 74, 0, 64)};
-    DrawTriangleTex(tex, tri);
+    DrawTriangleTex(RasterStateOf(Renderer), tex, tri);
     int checked = 0;
     for (int y = 0; y < 128; y++)
         for (int x = 0; x < 128; x++) {
@@ -138,9 +138,9 @@ TEST(Render3DRaster, DirectCallsStayInsideTheTarget) {
     for (int layers = 1; layers <= 2; layers++) {
         FillImage(Screen, 0);
         if (layers == 1)
-            DrawTriangleTex(tex, tri);
+            DrawTriangleTex(RasterStateOf(Renderer), tex, tri);
         else
-            DrawTriangleTex2(tex, tex, tri);  // modulate with itself: just a value
+            DrawTriangleTex2(RasterStateOf(Renderer), tex, tex, tri);  // modulate with itself: just a value
         for (int y = 0; y < 40; y++)
             for (int x = 0; x < 48; x++) {
                 uint32_t texel = (uint32_t)((y + 6) * 256 + (x + 10)) | 0x80000000u;
@@ -157,11 +157,11 @@ TEST(Render3DRaster, NarrowOrShortTexturesNeverReadOutside) {
     FillImage(narrow, 0xFF0000FF);
     // Coordinates reach 256 x 256 on a 16 x 16 block (sanitizers watch).
     PolyVertex tri[3] = {SV(5, 5, 0, 0), SV(120, 5, 256, 0), SV(5, 120, 0, 256)};
-    DrawTriangleTex(narrow, tri);
+    DrawTriangleTex(RasterStateOf(Renderer), narrow, tri);
     EXPECT_GT(CountPixels(Screen, 0xFF0000FF), 5000);
-    DrawTriangleTex2(narrow, narrow, tri);
+    DrawTriangleTex2(RasterStateOf(Renderer), narrow, narrow, tri);
     SetRenderParam(R3D_BLEND_MODE, R3D_ALPHA);
-    DrawTriangleTex2(narrow, narrow, tri);
+    DrawTriangleTex2(RasterStateOf(Renderer), narrow, narrow, tri);
     FreeImage(narrow);
 }
 
@@ -170,9 +170,9 @@ TEST(Render3DRaster, EmptyTextureDrawsNothing) {
     Image solid = AllocImage(256, 1);
     FillImage(solid, 0xFFFFFFFF);
     PolyVertex tri[3] = {SV(5, 5), SV(50, 5), SV(5, 50)};
-    DrawTriangleTex(Image{}, tri);
-    DrawTriangleTex2(solid, Image{}, tri);
-    DrawTriangleTex2(Image{}, solid, tri);
+    DrawTriangleTex(RasterStateOf(Renderer), Image{}, tri);
+    DrawTriangleTex2(RasterStateOf(Renderer), solid, Image{}, tri);
+    DrawTriangleTex2(RasterStateOf(Renderer), Image{}, solid, tri);
     EXPECT_EQ(CountPixels(Screen, 0), 64 * 64);
     FreeImage(solid);
 }
@@ -222,9 +222,9 @@ TEST(Render3DRaster, CoverageFollowsTheFillRule) {
         for (int layers = 1; layers <= 2; layers++) {
             FillImage(Screen, 0);
             if (layers == 1)
-                DrawTriangleTex(solid, c.tri);
+                DrawTriangleTex(RasterStateOf(Renderer), solid, c.tri);
             else
-                DrawTriangleTex2(solid, solid, c.tri);
+                DrawTriangleTex2(RasterStateOf(Renderer), solid, solid, c.tri);
             int covered = 0;
             for (int y = 0; y < 64; y++)
                 for (int x = 0; x < 64; x++) {
@@ -243,7 +243,7 @@ TEST(Render3DRaster, RightAngleTriangleRows) {
     R3DScreen screen(64, 64);
     Image solid = AllocImage(256, 1);
     FillImage(solid, 0xFFFFFFFF);
-    DrawTriangleTex(solid, kCoverage[0].tri);
+    DrawTriangleTex(RasterStateOf(Renderer), solid, kCoverage[0].tri);
     for (int y = 0; y < 64; y++) {
         int first = -1, count = 0;
         for (int x = 0; x < 64; x++)
@@ -284,9 +284,9 @@ TEST(Render3DRaster, DegenerateTrianglesAreRejected) {
         for (int layers = 1; layers <= 2; layers++) {
             FillImage(Screen, 0);
             if (layers == 1)
-                DrawTriangleTex(solid, c.tri);
+                DrawTriangleTex(RasterStateOf(Renderer), solid, c.tri);
             else
-                DrawTriangleTex2(solid, solid, c.tri);
+                DrawTriangleTex2(RasterStateOf(Renderer), solid, solid, c.tri);
             EXPECT_EQ(CountPixels(Screen, 0) < 64 * 64, c.drawn) << c.name << " layers " << layers;
         }
     }
@@ -312,7 +312,7 @@ TEST(Render3DRaster, LayerCombineModes) {
     for (const Case& c : cases) {
         FillImage(Screen, 0);
         SetRenderParam(R3D_LAYER_COMBINE, c.mode);
-        DrawTriangleTex2(a, b, kBlock);
+        DrawTriangleTex2(RasterStateOf(Renderer), a, b, kBlock);
         EXPECT_EQ(PixelAt(Screen, 5, 5), c.expect) << c.mode;
         EXPECT_EQ(PixelAt(Screen, 20, 10), c.expect) << c.mode;
     }
@@ -339,7 +339,7 @@ TEST(Render3DRaster, BlendModesOverTheTarget) {
     for (const Case& c : cases) {
         SetRenderParam(R3D_BLEND_MODE, c.blend);
         FillImage(Screen, c.target);
-        DrawTriangleTex(tex, kBlock);
+        DrawTriangleTex(RasterStateOf(Renderer), tex, kBlock);
         EXPECT_EQ(PixelAt(Screen, 5, 5), c.expect) << "one layer, blend " << c.blend;
         EXPECT_EQ(PixelAt(Screen, 50, 50), c.target);
         // Two layers: layer 1 white and averaged in gives a known texel.
@@ -347,7 +347,7 @@ TEST(Render3DRaster, BlendModesOverTheTarget) {
         SetRenderParam(R3D_LAYER_COMBINE, R3D_MODULATE_ADD);
         Image black = AllocImage(256, 1);
         FillImage(black, 0);  // d*s = 0: the layer-1 texel lands unchanged
-        DrawTriangleTex2(black, tex, kBlock);
+        DrawTriangleTex2(RasterStateOf(Renderer), black, tex, kBlock);
         EXPECT_EQ(PixelAt(Screen, 5, 5), c.expect) << "two layers, blend " << c.blend;
         FreeImage(black);
     }
@@ -401,7 +401,7 @@ TEST(Render3DRaster, SpansMatchThePerPixelWalkInEveryMode) {
         PolyVertex tri[3];
         for (PolyVertex& v : tri) v = SV(px(rng), py(rng), tc(rng), tc(rng), tc(rng), tc(rng));
         gCaptured.clear();
-        RasterizeTriangle<true>(tri, t0, t1, CaptureSpan);
+        RasterizeTriangle<true>(RasterStateOf(Renderer), tri, t0, t1, CaptureSpan);
         for (const SpanParams& sp : gCaptured)
             for (int lc : modes)
                 for (int blend : modes)
@@ -418,10 +418,12 @@ TEST(Render3DRaster, SpansMatchThePerPixelWalkInEveryMode) {
                         }
                         memcpy(expect.data(), Screen.pixels, W * H * 4);
                         memcpy(Screen.pixels, background.data(), W * H * 4);
+                        SpanParams now = sp;  // with the modes just set
+                        now.state = RasterStateOf(Renderer);
                         if (layers == 2)
-                            (copy ? SpanTex2Copy : SpanTex2Blend)(sp);
+                            (copy ? SpanTex2Copy : SpanTex2Blend)(now);
                         else
-                            (copy ? SpanTexCopy : SpanTexBlend)(sp);
+                            (copy ? SpanTexCopy : SpanTexBlend)(now);
                         for (int i = 0; i < W * H; i++) {
                             pixels += Screen.pixels[i] != background[i];
                             ASSERT_EQ(Screen.pixels[i], expect[i])
@@ -468,11 +470,11 @@ TEST(Render3DRaster, SharedEdgeCoversEveryPixelOnce) {
         PolyVertex t1[3] = {SV(ax, ay), SV(bx, by), SV(cx, cy)};
         PolyVertex t2[3] = {SV(bx, by), SV(ax, ay), SV(dx, dy)};
         if (pairs % 2) {
-            DrawTriangleTex(once, t1);
-            DrawTriangleTex(once, t2);
+            DrawTriangleTex(RasterStateOf(Renderer), once, t1);
+            DrawTriangleTex(RasterStateOf(Renderer), once, t2);
         } else {
-            DrawTriangleTex2(once, once, t1);  // layer combine 0: 0x40*0x40>>8 = 0x10
-            DrawTriangleTex2(once, once, t2);
+            DrawTriangleTex2(RasterStateOf(Renderer), once, once, t1);  // layer combine 0: 0x40*0x40>>8 = 0x10
+            DrawTriangleTex2(RasterStateOf(Renderer), once, once, t2);
         }
         uint32_t single = pairs % 2 ? 0x40404040u : 0x10101010u;
         // Pixel centres inside the quadrilateral A C B D, away from its outer

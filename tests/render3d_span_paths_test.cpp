@@ -12,19 +12,22 @@
 #include "render3d/raster.h"
 #include "render3d/raster_setup.h"
 #include "tests/render3d_test_util.h"
-
-// Defined in render3d/raster_tex2.cpp: 1 AVX2, 0 SSE2 only, -1 ask the CPU.
-extern int SpanUseAVX2;
+#include "tests/test_util.h"
 
 namespace {
 
 struct SpanPathGuard {
-    int saved = SpanUseAVX2;
-    ~SpanPathGuard() { SpanUseAVX2 = saved; }
+    ~SpanPathGuard() { ForceSimdLevel(-1); }
 };
 
 std::vector<SpanParams> gSpans;
 void KeepSpan(SpanParams p) { gSpans.push_back(p); }
+
+// A kept span with the render state as it is now (the modes change per run).
+SpanParams WithState(SpanParams p) {
+    p.state = RasterStateOf(Renderer);
+    return p;
+}
 
 }  // namespace
 
@@ -48,7 +51,7 @@ TEST(Render3DSpanPaths, GatherRunsMatchTheSSE2RunsInEveryMode) {
         PolyVertex tri[3];
         for (PolyVertex& v : tri) v = SV(px(rng), py(rng), tc(rng), tc(rng), tc(rng), tc(rng));
         gSpans.clear();
-        RasterizeTriangle<true>(tri, t0, t1, KeepSpan);
+        RasterizeTriangle<true>(RasterStateOf(Renderer), tri, t0, t1, KeepSpan);
         for (const SpanParams& sp : gSpans)
             for (int lc : modes)
                 for (int blend : modes)
@@ -57,12 +60,12 @@ TEST(Render3DSpanPaths, GatherRunsMatchTheSSE2RunsInEveryMode) {
                         SetRenderParam(R3D_BLEND_MODE, blend);
                         bool copy = blend == R3D_COPY;
                         for (int path = 0; path < 2; path++) {
-                            SpanUseAVX2 = path;
+                            ForceSimdLevel(path ? SIMD_AVX2 : SIMD_SSE2);
                             memcpy(Screen.pixels, background.data(), W * H * 4);
                             if (layers == 2)
-                                (copy ? SpanTex2Copy : SpanTex2Blend)(sp);
+                                (copy ? SpanTex2Copy : SpanTex2Blend)(WithState(sp));
                             else
-                                (copy ? SpanTexCopy : SpanTexBlend)(sp);
+                                (copy ? SpanTexCopy : SpanTexBlend)(WithState(sp));
                             if (path == 0) memcpy(sse2.data(), Screen.pixels, W * H * 4);
                         }
                         for (int i = 0; i < W * H; i++) {

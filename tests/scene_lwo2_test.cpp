@@ -4,7 +4,7 @@
 #include <cstring>
 #include <random>
 
-#include "scene/debug_log.h"
+#include "base/debug_log.h"
 #include "tests/scene_test_util.h"
 
 namespace {

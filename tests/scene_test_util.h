@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/msgbox.h"
+#include "base/msgbox.h"
 #include "scene/scene.h"
 #include "tests/test_util.h"
 #include "tools/content/scene_writers.h"

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/cpu.h"
+#include "base/screen.h"
 #include "media/memfile.h"
 
 // A MemFile over a malloc'd copy of the bytes (freed by its consumer).
@@ -23,6 +25,33 @@ struct ScopedDir {
 
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string CorpusDir();  // "" when the shared corpus is absent
+
+// Saves the whole Screen state (size, frame buffer, row table) and puts it
+// back when it goes out of scope; the test may allocate and free its own.
+struct ScreenGuard {
+    ScreenState saved = TheScreen;
+    ScreenGuard() = default;
+    ScreenGuard(int width, int height) {
+        ScreenWidth = width;
+        ScreenHeight = height;
+    }
+    ~ScreenGuard() { TheScreen = saved; }
+};
+
+// Forces a SIMD level for its lifetime (SIMD_SSE2 or SIMD_AVX2; a level the
+// CPU lacks is lowered to what it has).
+struct SimdGuard {
+    explicit SimdGuard(int level) { ForceSimdLevel(level); }
+    ~SimdGuard() { ForceSimdLevel(-1); }
+};
+
+// The SIMD levels this CPU can run, to check each against the others.
+inline std::vector<int> SimdLevelsHere() {
+    std::vector<int> levels = {SIMD_SSE2};
+    ForceSimdLevel(-1);
+    if (ActiveSimdLevel() >= SIMD_AVX2) levels.push_back(SIMD_AVX2);
+    return levels;
+}
 
 // Skips the calling test when the shared corpus is not beside the checkout.
 #define REQUIRE_CORPUS()                                             \

@@ -8,12 +8,13 @@
 #include <random>
 
 #include "driver/demo.h"
-#include "parts/tunnel.h"
+#include "parts/tunnel_raycast.h"
+#include "tests/test_util.h"
 
 namespace {
 
 struct GridScreen {
-    int savedW = ScreenWidth, savedH = ScreenHeight, savedPath = TunnelUseAVX2;
+    int savedW = ScreenWidth, savedH = ScreenHeight;
     GridScreen(int w, int h) {
         ScreenWidth = w;
         ScreenHeight = h;
@@ -21,7 +22,7 @@ struct GridScreen {
     ~GridScreen() {
         ScreenWidth = savedW;
         ScreenHeight = savedH;
-        TunnelUseAVX2 = savedPath;
+        ForceSimdLevel(-1);
     }
 };
 
@@ -31,7 +32,7 @@ bool GridMatches(const TunnelView& v) {
     TunnelGrid grid = AllocTunnelGrid();
     EXPECT_TRUE(grid.samples != nullptr);
     if (!grid.samples) return false;
-    TunnelUseAVX2 = 1;
+    ForceSimdLevel(SIMD_AVX2);
     BuildTunnelGrid(grid, v.originX, v.originY, v.originZ, v.offsetX, v.offsetY);
     bool ok = true;
     for (int j = 0; j < grid.rows && ok; j++)

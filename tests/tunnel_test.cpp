@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "driver/demo.h"
-#include "parts/tunnel.h"
+#include "parts/tunnel_raycast.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -184,12 +185,9 @@ TEST(TunnelTest, BlockInterpolationWrapsLargeDepths) {
 // Both row drawers (scalar, and AVX2 where the CPU has it) against the
 // block drawer, over random grids of several sizes and a real view.
 TEST(TunnelTest, RowDrawersMatchTheBlockDrawer) {
-    int saved = TunnelUseAVX2;
-    std::vector<int> modes = {0};
-    if (__builtin_cpu_supports("avx2")) modes.push_back(1);
-    for (int mode : modes) {
-    TunnelUseAVX2 = mode;
-    SCOPED_TRACE(mode ? "AVX2 rows" : "scalar rows");
+    for (int level : SimdLevelsHere()) {
+    SimdGuard simd(level);
+    SCOPED_TRACE(level == SIMD_AVX2 ? "AVX2 rows" : "scalar rows");
     Image texture = IndexTexture();
     std::mt19937 rng(11);
     std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
@@ -231,7 +229,6 @@ TEST(TunnelTest, RowDrawersMatchTheBlockDrawer) {
     }
     FreeImage(texture);
     }
-    TunnelUseAVX2 = saved;
 }
 
 TEST(TunnelTest, MissingOrSmallTextureDrawsNothing) {

@@ -13,7 +13,7 @@ mean() { convert "$1" -colorspace Gray -format "%[fx:mean*255]" info:; }
 #    frames at 60 fps, each darker than the one before; then black.
 ./vormark-capture --size 320x240 --fps 60 --seconds 0.2 --frames "$OUT/fade" >/dev/null 2>"$OUT/fade.err" \
   || fail "capture failed: $(cat "$OUT/fade.err")"
-first=$(mean "$OUT/fade/frame-000000-part0.png")
+first=$(mean "$OUT/fade/frame-000000-part0-black.png")
 awk "BEGIN{exit !($first > 5)}" || fail "frame 0 is not the loading image (mean $first)"
 prev=$first; fade=0
 for f in $(ls "$OUT/fade" | sort | sed -n '2,70p'); do

@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 rc=$?
 [ "$rc" -eq 0 ] || fail "the show ended with status $rc: $(tail -3 "$OUT/err")"
 for p in 1 2 3 4 5 6 7 8 9; do
-  frames=( $(ls "$OUT/f" | grep -- "-part$p\.png$" | sort) )
+  frames=( $(ls "$OUT/f" | grep -- "-part$p-[a-z]*\.png$" | sort) )
   n=${#frames[@]}
   [ "$n" -gt 0 ] || fail "part $p drew no frames"
   # Parts 1 and 9 show their scene only in the second after each flash, so

@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "driver/demo.h"
-#include "driver/msgbox.h"
+#include "base/msgbox.h"
 #include "driver/music.h"
 #include "driver/present.h"
-#include "driver/startup.h"
-#include "driver/timer.h"
+#include "driver/demo_step.h"
+#include "base/timer.h"
 #include "media/png_write.h"
+#include "parts/part_table.h"
+#include "tools/capture/sha256.h"
 #include "tools/capture/wav.h"
 
 struct CaptureOptions {
@@ -31,6 +33,7 @@ struct CaptureOptions {
     int every = 1;
     std::string video, wav;
     bool stats = false;
+    bool digest = false;  // print a sha256 of every K-th frame, and one per part
 };
 
 static CaptureOptions opt;
@@ -75,9 +78,10 @@ struct PartStats {
 static PartStats partStats[11];
 
 static void WriteFramePNG() {
-    char name[64];
-    snprintf(name, sizeof(name), "/frame-%06lld-part%d.png", (long long)frameNumber,
-             CurrentPart.load());
+    char name[96];
+    int part = CurrentPart.load();
+    snprintf(name, sizeof(name), "/frame-%06lld-part%d-%s.png", (long long)frameNumber, part,
+             PartName(part));
     Image copy = Screen;
     copy.hasAlpha = 0;
     std::vector<uint8_t> png = EncodePNG(copy, false);
@@ -90,8 +94,36 @@ static void WriteFramePNG() {
     fclose(f);
 }
 
+// The digest of every part: the sha256 of its frames' digests in order.
+struct PartDigest {
+    Sha256 hash;
+    int64_t frames = 0;
+};
+static PartDigest partDigests[11];
+
+// The frame's pixel words as little-endian bytes (the layout in memory on
+// every target we build for), so digests compare across machines.
+static void DigestFrame() {
+    int part = CurrentPart.load();
+    std::string hex = Sha256Hex(Screen.pixels, (size_t)Screen.width * Screen.height * 4);
+    printf("frame %lld part %d %s\n", (long long)frameNumber, part, hex.c_str());
+    PartDigest& p = partDigests[std::min(std::max(part, 0), 10)];
+    p.hash.Add(hex.data(), hex.size());
+    p.frames++;
+}
+
+static void PrintPartDigests() {
+    for (int p = 0; p <= 10; p++) {
+        if (!partDigests[p].frames) continue;
+        printf("part %d %s digests %lld %s\n", p, PartName(p), (long long)partDigests[p].frames,
+               partDigests[p].hash.Hex().c_str());
+    }
+    fflush(stdout);
+}
+
 static void PresentFrame() {
     if (!opt.framesDir.empty() && frameNumber % opt.every == 0) WriteFramePNG();
+    if (opt.digest && frameNumber % opt.every == 0) DigestFrame();
     if (videoPipe) {
         size_t bytes = (size_t)Screen.width * Screen.height * 4;
         if (fwrite(Screen.pixels, 1, bytes, videoPipe) != bytes) {
@@ -124,15 +156,17 @@ static void Usage(const char* why) {
     fprintf(stderr,
             "usage: vormark-capture [--size WxH] [--fps N] [--seconds S]\n"
             "                       [--frames DIR [--every K]] [--video FILE.mp4]\n"
-            "                       [--wav FILE.wav] [--stats]\n"
+            "                       [--wav FILE.wav] [--stats] [--digest]\n"
             "Runs in the folder that holds data.pak (normally build/).\n"
             "  --size    320x240, 640x480, 1024x768, 1152x864 or 1280x1024 (640x480)\n"
             "  --fps     frames per second of virtual time (60)\n"
             "  --seconds stop after S seconds of show time from the music's start\n"
-            "  --frames  write frames as DIR/frame-NNNNNN-partP.png, every K-th (1)\n"
+            "  --frames  write frames as DIR/frame-NNNNNN-partP-NAME.png, every K-th (1)\n"
             "  --video   encode an MP4 with the soundtrack through ffmpeg\n"
             "  --wav     write the soundtrack as played\n"
-            "  --stats   print load_ms and per-part frame times at the end\n");
+            "  --stats   print load_ms and per-part frame times at the end\n"
+            "  --digest  print 'frame N part P SHA256' for every K-th frame (--every) and\n"
+            "            'part P NAME digests N SHA256' per part at the end\n");
     exit(2);
 }
 
@@ -172,6 +206,8 @@ static void ParseOptions(int argc, char** argv) {
             opt.wav = value();
         } else if (a == "--stats") {
             opt.stats = true;
+        } else if (a == "--digest") {
+            opt.digest = true;
         } else if (a == "--help" || a == "-h") {
             Usage(nullptr);
         } else {
@@ -252,8 +288,8 @@ static void PrintStats() {
             sum += m;
             mx = std::max(mx, m);
         }
-        printf("part %d frames %zu ms_mean %.3f ms_p99 %.3f ms_max %.3f\n", p, ms.size(),
-               sum / (double)ms.size(), Percentile(ms, 0.99), mx);
+        printf("part %d %-11s frames %zu ms_mean %.3f ms_p99 %.3f ms_max %.3f\n", p,
+               PartName(p), ms.size(), sum / (double)ms.size(), Percentile(ms, 0.99), mx);
     }
     fflush(stdout);
 }
@@ -277,32 +313,40 @@ int main(int argc, char** argv) {
     Timer.beforeTick = AdvanceOneFrame;
     PresentHook = PresentFrame;
 
-    if (!RunStartup()) {
-        fprintf(stderr, "vormark-capture: cannot allocate the screen\n");
-        return 1;
-    }
-    StartDemoMusic(1);
-    musicStarted = true;
-    bool haveMusic = MusicDurationSeconds() > 0.0;
-    if (!haveMusic && opt.seconds < 0) {
-        fprintf(stderr, "vormark-capture: no music (\"demo03b.xm\" is missing or empty), so "
-                        "the show never ends; give --seconds\n");
-        return 1;
-    }
-
+    // The same steps as the demo; the music is rendered here, frame by frame.
+    Demo.offlineMusic = 1;
+    bool haveMusic = false;
     // After the module has ended the show may not have reached its end
     // (a module without ten part changes): stop one second later.
     int64_t framesAfterEnd = 0;
     for (;;) {
-        if (opt.seconds >= 0 && (double)musicFrames >= opt.seconds * opt.fps) break;
-        if (haveMusic && MusicFinished() && ++framesAfterEnd > opt.fps) {
-            fprintf(stderr, "vormark-capture: the music ended before the show did\n");
-            break;
+        if (Demo.stage == DEMO_SHOW) {
+            if (!musicStarted) {
+                musicStarted = true;
+                haveMusic = MusicDurationSeconds() > 0.0;
+                if (!haveMusic && opt.seconds < 0) {
+                    fprintf(stderr, "vormark-capture: no music (\"demo03b.xm\" is missing or "
+                                    "empty), so the show never ends; give --seconds\n");
+                    return 1;
+                }
+            }
+            if (opt.seconds >= 0 && (double)musicFrames >= opt.seconds * opt.fps) break;
+            if (haveMusic && MusicFinished() && ++framesAfterEnd > opt.fps) {
+                fprintf(stderr, "vormark-capture: the music ended before the show did\n");
+                break;
+            }
         }
+        int stage = Demo.stage;
         int part = CurrentPart.load();
-        if (!RunFrame()) break;
-        partStats[std::min(std::max(part, 0), 10)].ms.push_back(FrameDrawSeconds * 1000.0);
-        Progress(false);
+        if (!DemoStep()) break;
+        if (stage == DEMO_SHOW) {
+            partStats[std::min(std::max(part, 0), 10)].ms.push_back(FrameDrawSeconds * 1000.0);
+            Progress(false);
+        }
+    }
+    if (Demo.failed) {
+        fprintf(stderr, "vormark-capture: cannot allocate the screen\n");
+        return 1;
     }
     Progress(true);
 
@@ -313,6 +357,7 @@ int main(int argc, char** argv) {
         rc = 1;
     }
     if (videoPipe && FinishVideo() != 0) rc = 1;
+    if (opt.digest) PrintPartDigests();
     if (opt.stats) PrintStats();
     fflush(stdout);
     // Like the demo, end without tearing the loaded show down.

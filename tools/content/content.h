@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "media/image.h"
+#include "base/image.h"
 #include "media/png_write.h"
 
 struct ContentFile {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "media/image.h"
+#include "base/image.h"
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "media/datapack.h"
-#include "scene/debug_log.h"
+#include "base/debug_log.h"
 #include "scene/scene.h"
 #include "tools/inspect/inspect.h"
 

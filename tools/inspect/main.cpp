@@ -4,7 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "driver/msgbox.h"
+#include "base/msgbox.h"
 #include "tools/inspect/inspect.h"
 
 static bool EndsWith(const char* s, const char* ext) {

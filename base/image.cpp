@@ -1,4 +1,4 @@
-#include "media/image.h"
+#include "base/image.h"
 
 #include <cstdlib>
 

@@ -1,11 +1,12 @@
-#include "parts/tunnel.h"
+#include "parts/tunnel_raycast.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include <immintrin.h>
 
-#include "driver/demo.h"
+#include "base/cpu.h"
+#include "base/screen.h"
 
 // Arithmetic right shift of a wrapped 32-bit value (GCC and Clang shift
 // signed values arithmetically; the conversion to int32_t is modulo 2^32).
@@ -164,8 +165,6 @@ __attribute__((target("avx2"))) static void CastRays4(TunnelSample* out, int i, 
             out[lane] = CastTunnelRay(originX, originY, originZ, offsetX, offsetY, 8 * (i + lane), sy);
 }
 
-static bool UseAVX2();
-
 void BuildTunnelGrid(TunnelGrid& grid, float originX, float originY, float originZ,
                      float offsetX, float offsetY) {
     bool avx2 = UseAVX2() && sizeof(TunnelSample) == 8;
@@ -271,13 +270,6 @@ static void DrawRowScalar(uint32_t* row, const uint32_t* texels, const uint32_t*
                           const uint32_t* edgeV, int blocks) {
     for (int bx = 0; bx < blocks; bx++)
         DrawSpan8(row + 8 * bx, texels, edgeU[bx], edgeU[bx + 1], edgeV[bx], edgeV[bx + 1]);
-}
-
-int TunnelUseAVX2 = -1;
-
-static bool UseAVX2() {
-    if (TunnelUseAVX2 < 0) TunnelUseAVX2 = __builtin_cpu_supports("avx2") ? 1 : 0;
-    return TunnelUseAVX2 == 1;
 }
 
 void DrawTunnelGrid(Image& target, const Image& texture, TunnelGrid& grid) {

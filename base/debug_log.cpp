@@ -1,4 +1,4 @@
-#include "scene/debug_log.h"
+#include "base/debug_log.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,14 +1,15 @@
 // One-layer textured triangles.
 #include <immintrin.h>
 
+#include "base/cpu.h"
 #include "render3d/combine.h"
 #include "render3d/raster.h"
 #include "render3d/raster_setup.h"
 
-void DrawTriangleTex(Image tex, const PolyVertex* triangle) {
+void DrawTriangleTex(const RasterState& state, Image tex, const PolyVertex* triangle) {
     if (IsEmpty(tex)) return;  // a texture that failed to load draws nothing
-    void (*span)(SpanParams) = Renderer.blendMode == R3D_COPY ? SpanTexCopy : SpanTexBlend;
-    RasterizeTriangle<false>(triangle, tex, Image{}, span);
+    void (*span)(SpanParams) = state.blendMode == R3D_COPY ? SpanTexCopy : SpanTexBlend;
+    RasterizeTriangle<false>(state, triangle, tex, Image{}, span);
 }
 
 // Eight pixels a step with an AVX2 gather (with Clamp, an address outside the
@@ -53,14 +54,6 @@ __attribute__((target("avx2"))) static int RunAVX2(uint32_t* dst, int n, int32_t
         i = n;
     }
     return i;
-}
-
-// Set in raster_tex2.cpp: 1 AVX2 runs, 0 SSE2 only, -1 ask the CPU.
-extern int SpanUseAVX2;
-
-static bool UseAVX2() {
-    if (SpanUseAVX2 < 0) SpanUseAVX2 = __builtin_cpu_supports("avx2") ? 1 : 0;
-    return SpanUseAVX2 == 1;
 }
 
 // One row's pixels; B is the blend mode, R3D_COPY for a plain store.
@@ -115,7 +108,7 @@ void SpanTexCopy(SpanParams p) {
 void SpanTexBlend(SpanParams p) {
     if (IsEmpty(p.tex0)) return;
     // Modes without a formula (R3D_COPY included) leave the target as it is.
-    switch (Renderer.blendMode) {
+    switch (p.state.blendMode) {
         case R3D_MODULATE: Span<R3D_MODULATE>(p); break;
         case R3D_MODULATE_ADD: Span<R3D_MODULATE_ADD>(p); break;
         case R3D_AVERAGE: Span<R3D_AVERAGE>(p); break;

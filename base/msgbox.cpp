@@ -1,4 +1,4 @@
-#include "driver/msgbox.h"
+#include "base/msgbox.h"
 
 #include <SDL.h>
 

@@ -11,7 +11,7 @@
 #pragma once
 #include <cstdint>
 
-#include "media/image.h"
+#include "base/image.h"
 
 // One grid sample: the texel coordinates of a Screen pixel.
 struct TunnelSample {
@@ -70,7 +70,4 @@ void DrawTunnel(Image& target, const Image& texture, TunnelGrid& grid, const Tun
 // The same from an already built grid.
 void DrawTunnelGrid(Image& target, const Image& texture, TunnelGrid& grid);
 
-// Which row drawer DrawTunnelGrid uses: -1 decides from the CPU on first use
-// (AVX2 when it has it), 0 the scalar drawer, 1 the AVX2 drawer (only on a
-// CPU that has AVX2). Tests set it to compare the two.
-extern int TunnelUseAVX2;
+// The row drawer (AVX2 or scalar) follows the SIMD switch of base/cpu.h.

@@ -2,14 +2,16 @@
 // layer-0 texel, and the result written or blended into the target.
 #include <immintrin.h>
 
+#include "base/cpu.h"
 #include "render3d/combine.h"
 #include "render3d/raster.h"
 #include "render3d/raster_setup.h"
 
-void DrawTriangleTex2(Image tex0, Image tex1, const PolyVertex* triangle) {
+void DrawTriangleTex2(const RasterState& state, Image tex0, Image tex1,
+                      const PolyVertex* triangle) {
     if (IsEmpty(tex0) || IsEmpty(tex1)) return;
-    void (*span)(SpanParams) = Renderer.blendMode == R3D_COPY ? SpanTex2Copy : SpanTex2Blend;
-    RasterizeTriangle<true>(triangle, tex0, tex1, span);
+    void (*span)(SpanParams) = state.blendMode == R3D_COPY ? SpanTex2Copy : SpanTex2Blend;
+    RasterizeTriangle<true>(state, triangle, tex0, tex1, span);
 }
 
 // Eight pixels a step with AVX2 gathers; with Clamp, an address outside a
@@ -75,15 +77,6 @@ __attribute__((target("avx2"))) static int Run2AVX2(uint32_t* dst, int n, int32_
     return i;
 }
 
-// 1: the AVX2 runs, 0: SSE2 only, -1: ask the CPU on first use. The tests
-// set it to check both paths.
-int SpanUseAVX2 = -1;
-
-static bool SpanAVX2() {
-    if (SpanUseAVX2 < 0) SpanUseAVX2 = __builtin_cpu_supports("avx2") ? 1 : 0;
-    return SpanUseAVX2 == 1;
-}
-
 // One row's pixels. LC: layer-combine mode; B: blend mode, R3D_COPY for a
 // plain store.
 template <int LC, int B, bool Clamp>
@@ -91,7 +84,7 @@ static void Run2(uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32
                  const SpanParams& p, const TexelBlock& tex0, const TexelBlock& tex1) {
     const int32_t ds0 = p.ds0, dt0 = p.dt0, ds1 = p.ds1, dt1 = p.dt1;
     int i = 0;
-    if (SpanAVX2()) {
+    if (UseAVX2()) {
         i = Run2AVX2<LC, B, Clamp>(dst, n, s0, t0, s1, t1, p, tex0, tex1);
         s0 = (int32_t)((uint32_t)s0 + (uint32_t)i * (uint32_t)ds0);
         t0 = (int32_t)((uint32_t)t0 + (uint32_t)i * (uint32_t)dt0);
@@ -150,7 +143,7 @@ static void Span2Blend(SpanParams& p, int blend) {
 // A layer-combine mode without a formula keeps the layer-0 texel (-1 below).
 static void Span2Dispatch(SpanParams& p, int blend) {
     if (IsEmpty(p.tex0) || IsEmpty(p.tex1)) return;
-    switch (Renderer.layerCombine) {
+    switch (p.state.layerCombine) {
         case R3D_MODULATE: Span2Blend<R3D_MODULATE>(p, blend); break;
         case R3D_MODULATE_ADD: Span2Blend<R3D_MODULATE_ADD>(p, blend); break;
         case R3D_AVERAGE: Span2Blend<R3D_AVERAGE>(p, blend); break;
@@ -164,6 +157,6 @@ void SpanTex2Copy(SpanParams p) { Span2Dispatch(p, R3D_COPY); }
 
 void SpanTex2Blend(SpanParams p) {
     // Blend mode R3D_COPY through the combiner leaves the target unchanged.
-    if (Renderer.blendMode == R3D_COPY) return;
-    Span2Dispatch(p, Renderer.blendMode);
+    if (p.state.blendMode == R3D_COPY) return;
+    Span2Dispatch(p, p.state.blendMode);
 }

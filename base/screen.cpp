@@ -1,0 +1,25 @@
+#include "base/screen.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/msgbox.h"
+
+ScreenState TheScreen;
+
+int AllocScreen() {
+    if (ScreenWidth <= 0 || ScreenHeight <= 0) {
+        ShowMessageBox("aaaaaaaaaaaaaaargg...  HUSK:    \nint  WIDTH = 320, HEIGHT = 240;", "huff");
+        return 0;
+    }
+    Screen = AllocImage(ScreenWidth, ScreenHeight);
+    ScreenRows = (int*)malloc(sizeof(int) * (size_t)ScreenHeight);
+    if (!Screen.pixels || !ScreenRows) return 0;
+    for (int y = 0; y < ScreenHeight; y++) ScreenRows[y] = y * ScreenWidth;
+    return 1;
+}
+
+void ClearScreen() {
+    if (Screen.pixels)
+        memset(Screen.pixels, 0, sizeof(uint32_t) * (size_t)Screen.width * (size_t)Screen.height);
+}

@@ -1,0 +1,128 @@
+#include "driver/demo_step.h"
+
+#include "base/screen.h"
+#include "base/timer.h"
+#include "display/display.h"
+#include "driver/demo.h"
+#include "driver/music.h"
+#include "media/compose.h"
+#include "media/datapack.h"
+#include "media/png.h"
+#include "parts/part_table.h"
+#include "render3d/renderer.h"
+
+DemoMachine Demo;
+double PartsInitSeconds = 0.0;
+double FrameDrawSeconds = 0.0;
+
+static double Now() {
+    int64_t perSecond = 1;
+    int64_t t = MonotonicClock(&perSecond);
+    return (double)t / (double)perSecond;
+}
+
+int LoadingFadeFactor(float t) {
+    int k = (int)(255.0f - t * 250.0f);
+    return k < 0 ? 0 : k;
+}
+
+Image LoadLoadingImage() {
+    if (ScreenWidth == 320) return DecodePNG(Pack.Load("load_320.png"));
+    Image img = DecodePNG(Pack.Load("load.png"));
+    ScaleImage(img, (float)ScreenWidth / 640.0f, (float)ScreenHeight / 480.0f);
+    return img;
+}
+
+void StartDemoMusic(int offline) {
+    if (offline) {
+        // The caller renders the music itself, in lock-step with its frames.
+        InitMusicOffline(Pack.Load("demo03b.xm"));
+        return;
+    }
+    InitMusic(Pack.Load("demo03b.xm"), SoundEnabled);
+    StartMusic();
+}
+
+int RunFrame() {
+    double t0 = Now();
+    ClearScreen();
+    double clearTime = Now() - t0;
+    Timer.Tick();
+    int part = CurrentPart.load();
+    if (part > 9) return 0;
+    double t1 = Now();
+    RenderPart(part);
+    FrameDrawSeconds = clearTime + (Now() - t1);
+    PresentScreen();
+    return 1;
+}
+
+// Screen, 3D pipeline and pack; the loading image goes up at once.
+static void StepStart(DemoMachine& m) {
+    if (!AllocScreen()) {
+        m.failed = 1;
+        m.stage = DEMO_OVER;
+        return;
+    }
+    InitRenderer();
+    Enable(R3D_TEXTURE);
+    Enable(0x1002);
+    Pack.Open("data.pak");
+    ClearScreen();
+    m.loading = LoadLoadingImage();
+    DrawImage(Screen, m.loading, 0, 0);
+    PresentScreen();
+    m.loadStart = Now();
+    m.stage = DEMO_LOADING;
+}
+
+// One part's init. The loading image stays up, nothing is presented; the
+// window's events are handled so that Escape works while loading.
+static void StepLoading(DemoMachine& m) {
+    PartTable[m.partsLoaded].init();
+    PumpDisplayEvents();
+    if (++m.partsLoaded < 9) return;
+    PartsInitSeconds = Now() - m.loadStart;
+    CurrentPart = 0;
+    m.stage = DEMO_FADE;
+}
+
+// One frame of the fade: the loading image at the factor for the time so
+// far. The frame that carries the time to a second or beyond is the last.
+static void StepFade(DemoMachine& m) {
+    if (!m.fadeStarted) {
+        Timer.Start();
+        m.fadeStarted = 1;
+        m.fadeTime = 0.0f;
+    }
+    Timer.Tick();
+    m.fadeTime += Timer.delta;
+    DrawImage(Screen, m.loading, 0, 0);
+    FadeToColor(Screen, LoadingFadeFactor(m.fadeTime), PackColor(0, 0, 0, 255));
+    PresentScreen();
+    if (m.fadeTime < 1.0f) return;
+    FreeImage(m.loading);
+    m.stage = DEMO_BLACK;
+}
+
+static void StepBlack(DemoMachine& m) {
+    ClearScreen();
+    PresentScreen();
+    StartDemoMusic(m.offlineMusic);
+    m.stage = DEMO_SHOW;
+}
+
+int DemoStep() {
+    DemoMachine& m = Demo;
+    switch (m.stage) {
+        case DEMO_START: StepStart(m); break;
+        case DEMO_LOADING: StepLoading(m); break;
+        case DEMO_FADE: StepFade(m); break;
+        case DEMO_BLACK: StepBlack(m); break;
+        case DEMO_SHOW:
+            if (!RunFrame()) m.stage = DEMO_OVER;
+            break;
+        default: break;
+    }
+    return m.stage != DEMO_OVER;
+}

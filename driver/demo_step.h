@@ -1,0 +1,57 @@
+// The demo as one small machine: start-up, the parts' loading, the loading
+// fade, one black frame and the show are stages, and DemoStep advances it by
+// one step (a frame, or one part's load). Nothing inside a stage waits or
+// loops over frames, so any host can drive it: the native main loop, the
+// offline renderer and a browser's frame callback all call the same step.
+#pragma once
+
+#include "base/image.h"
+
+enum DemoStage {
+    DEMO_START,    // next: Screen, 3D pipeline, pack, the loading image shown
+    DEMO_LOADING,  // each step runs one part's init under the loading image
+    DEMO_FADE,     // each step draws one frame of the loading image's fade
+    DEMO_BLACK,    // next: one black frame, then the music starts
+    DEMO_SHOW,     // each step is one pass of the per-frame cycle
+    DEMO_OVER,     // the show has ended, or could not start: steps do nothing
+};
+
+struct DemoMachine {
+    int stage = DEMO_START;  // the DemoStage the next step works in
+    int partsLoaded = 0;     // parts whose init has run, 0..9
+    Image loading;           // the loading image, from its decoding to the fade's end
+    float fadeTime = 0.0f;   // timer seconds the fade has accumulated
+    int fadeStarted = 0;     // 1 once the frame timer was started for the fade
+    int offlineMusic = 0;    // 1: the host renders the music itself (lock-step)
+    int failed = 0;          // 1: the Screen could not be allocated; nothing shown
+    double loadStart = 0.0;  // monotonic seconds when the parts' loading began
+};
+extern DemoMachine Demo;
+
+// Advances the demo by one step. Returns 1 while there is more to do, 0 once
+// the show is over (CurrentPart past the last part) or could not start
+// (Demo.failed). The first step allocates the Screen, so ScreenWidth and
+// ScreenHeight must be set before it.
+int DemoStep();
+
+// "load_320.png" at its own size for 320x240, else "load.png" scaled by
+// ScreenWidth / 640 and ScreenHeight / 480 (an empty image when missing).
+Image LoadLoadingImage();
+
+// Loads "demo03b.xm" and starts the music. Offline, the module is only
+// loaded: the offline renderer plays it frame by frame with RenderMusic.
+void StartDemoMusic(int offline = 0);
+
+// One pass of the per-frame cycle: clear, tick, end test, render, present.
+// Returns 0 once CurrentPart has passed the last part (nothing drawn then).
+int RunFrame();
+
+// Measured with the monotonic clock for the offline renderer's statistics:
+// the time every part's init took, and the time of the last frame's
+// ClearScreen plus the part's render.
+extern double PartsInitSeconds;
+extern double FrameDrawSeconds;
+
+// The loading-fade factor for an accumulated time t: 255 - t * 250,
+// truncated, never below 0 (a long last frame would make it negative).
+int LoadingFadeFactor(float t);
