@@ -22,6 +22,7 @@
 #include "parts/part_table.h"
 #include "parts/parts.h"
 #include "render3d/renderer.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -182,11 +183,8 @@ TEST_F(ConcurrencyTest, RealPartRendersWhileItsTriggerArrives) {
         Pack.isOpen = savedOpen;
         GTEST_SKIP() << "the generated content is not built";
     }
-    int savedW = ScreenWidth, savedH = ScreenHeight;
-    Image savedScreen = Screen;
-    int* savedRows = ScreenRows;
-    ScreenWidth = 64;
-    ScreenHeight = 48;
+    {
+    ScreenGuard screen(64, 48);
     ASSERT_EQ(AllocScreen(), 1);
     InitRenderer();
     Part3Init();
@@ -214,10 +212,7 @@ TEST_F(ConcurrencyTest, RealPartRendersWhileItsTriggerArrives) {
 
     FreeImage(Screen);
     free(ScreenRows);
-    Screen = savedScreen;
-    ScreenRows = savedRows;
-    ScreenWidth = savedW;
-    ScreenHeight = savedH;
+    }
     InitRenderer();
     if (Pack.zip) unzClose((unzFile)Pack.zip);
     Pack.zip = savedZip;

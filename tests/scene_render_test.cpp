@@ -2,6 +2,7 @@
 // Update and Render window rules, what DrawMesh hands the pipeline, and a
 // round trip from written content files to a rendered frame.
 #include <cmath>
+#include <memory>
 #include <cstring>
 
 #include "driver/demo.h"
@@ -10,6 +11,7 @@
 #include "render3d/polygons.h"
 #include "render3d/renderer.h"
 #include "tests/scene_test_util.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -18,20 +20,20 @@ class RenderSceneTest : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        saved_ = Screen;
+        screen_ = std::make_unique<ScreenGuard>();
         Screen = AllocImage(160, 120);
         memset(Screen.pixels, 0, sizeof(uint32_t) * 160 * 120);
         InitRenderer();
     }
     void TearDown() override {
         FreeImage(Screen);
-        Screen = saved_;
+        screen_.reset();  // the test's Screen goes, the saved one comes back
         InitRenderer();
         SceneTest::TearDown();
     }
 
 private:
-    Image saved_;
+    std::unique_ptr<ScreenGuard> screen_;
 };
 
 int SolidTexture2x2(uint32_t colour) {

@@ -14,16 +14,9 @@
 namespace {
 
 struct GridScreen {
-    int savedW = ScreenWidth, savedH = ScreenHeight;
-    GridScreen(int w, int h) {
-        ScreenWidth = w;
-        ScreenHeight = h;
-    }
-    ~GridScreen() {
-        ScreenWidth = savedW;
-        ScreenHeight = savedH;
-        ForceSimdLevel(-1);
-    }
+    ScreenGuard screen;
+    GridScreen(int w, int h) : screen(w, h) {}
+    ~GridScreen() { ForceSimdLevel(-1); }
 };
 
 // Builds the grid through the AVX2 path and checks every point against

@@ -17,17 +17,7 @@
 namespace {
 
 // Sets ScreenWidth x ScreenHeight for CastTunnelRay and restores them.
-struct ScreenSize {
-    ScreenSize(int w, int h) : savedW(ScreenWidth), savedH(ScreenHeight) {
-        ScreenWidth = w;
-        ScreenHeight = h;
-    }
-    ~ScreenSize() {
-        ScreenWidth = savedW;
-        ScreenHeight = savedH;
-    }
-    int savedW, savedH;
-};
+using ScreenSize = ScreenGuard;
 
 // A 256x256 texture whose texel (column, row) holds row * 256 + column.
 Image IndexTexture() {

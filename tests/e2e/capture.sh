@@ -48,7 +48,7 @@ n0=$(grep -c '^SYNC!  0$' "$OUT/show.log")
 t10=$(unzip -p data.pak demo03b.xm > "$OUT/demo03b.xm" && ./vormark-inspect "$OUT/demo03b.xm" \
       | awk '$1=="sync" && $3==0 {n++; if (n==10) print $2}')
 [ -n "$t10" ] || fail "vormark-inspect found no tenth part change"
-frames=$(awk '$1=="part" {s+=$4} END {print s}' "$OUT/show.log")
+frames=$(awk '$1=="part" {for (i = 2; i < NF; i++) if ($i == "frames") s += $(i + 1)} END {print s}' "$OUT/show.log")
 expect=$(awk "BEGIN{printf \"%d\", $t10 * 30}")
 diff=$((frames - expect)); diff=${diff#-}
 [ "$diff" -le 1 ] || fail "drew $frames frames after the music started, expected $expect (tenth change at $t10 s)"
