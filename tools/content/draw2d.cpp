@@ -43,44 +43,6 @@ void FillVerticalGradient(Image& image, const GradientStop* stops, int count) {
     }
 }
 
-uint32_t Hash32(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-
-static float Lattice(int x, int y, uint32_t seed) {
-    uint32_t h = Hash32((uint32_t)x * 0x8da6b343u ^ Hash32((uint32_t)y * 0xd8163841u ^ seed));
-    return (float)(h >> 8) * (1.0f / 16777215.0f);
-}
-
-static float Quintic(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
-
-float ValueNoise(float x, float y, uint32_t seed) {
-    float fx = std::floor(x), fy = std::floor(y);
-    int ix = (int)fx, iy = (int)fy;
-    float tx = Quintic(x - fx), ty = Quintic(y - fy);
-    float a = Lattice(ix, iy, seed), b = Lattice(ix + 1, iy, seed);
-    float c = Lattice(ix, iy + 1, seed), d = Lattice(ix + 1, iy + 1, seed);
-    float top = a + (b - a) * tx, bottom = c + (d - c) * tx;
-    return top + (bottom - top) * ty;
-}
-
-float FractalNoise(float x, float y, int octaves, uint32_t seed) {
-    float sum = 0.0f, weight = 1.0f, total = 0.0f;
-    for (int i = 0; i < octaves; i++) {
-        sum += ValueNoise(x, y, seed + (uint32_t)i * 0x9e3779b9u) * weight;
-        total += weight;
-        weight *= 0.5f;
-        x *= 2.0f;
-        y *= 2.0f;
-    }
-    return total > 0.0f ? sum / total : 0.0f;
-}
-
 void BlendPixel(Image& image, int x, int y, uint32_t colour, int alpha) {
     if (x < 0 || y < 0 || x >= image.width || y >= image.height || alpha <= 0) return;
     if (alpha > 255) alpha = 255;

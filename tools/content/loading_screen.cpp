@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/colour.h"
+#include "base/noise.h"
 #include "tools/content/content.h"
 #include "tools/content/draw2d.h"
 
@@ -27,21 +29,6 @@ struct Layout {
 
 const Layout kLarge = {82, 6, 246, 21, 15, 300, 13, 5, 452, 270, 150, 7};
 const Layout kSmall = {42, 3, 123, 12, 7, 151, 10, 3, 227, 135, 75, 4};
-
-float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
-float SmoothStep(float a, float b, float v) {
-    float t = Clamp01((v - a) / (b - a));
-    return t * t * (3.0f - 2.0f * t);
-}
-
-struct Rgbf {
-    float r, g, b;
-};
-Rgbf ToRgbf(uint32_t c) { return {(float)ColourR(c), (float)ColourG(c), (float)ColourB(c)}; }
-uint32_t FromRgbf(Rgbf c) {
-    auto ch = [](float v) { return (uint32_t)std::lround(v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v); };
-    return 0xFF000000u | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
-}
 
 // Height (0 top .. 1 bottom) of the aurora curtain's lower edge at u.
 float CurtainEdge(float u, float base, float wave, uint32_t seed) {
@@ -84,7 +71,7 @@ void DrawSky(Image& img) {
             c.r += green.r * g + violet.r * p;
             c.g += green.g * g + violet.g * p;
             c.b += green.b * g + violet.b * p;
-            img.pixels[(size_t)y * img.width + x] = FromRgbf(c);
+            img.pixels[(size_t)y * img.width + x] = PackRgbf(c);
         }
     }
 }
@@ -160,7 +147,7 @@ void DrawVignette(Image& img) {
             float k = 1.0f - 0.55f * SmoothStep(0.08f, 0.6f, d);
             uint32_t& p = img.pixels[(size_t)y * img.width + x];
             Rgbf c = ToRgbf(p);
-            p = FromRgbf({c.r * k, c.g * k, c.b * k});
+            p = PackRgbf({c.r * k, c.g * k, c.b * k});
         }
     }
 }

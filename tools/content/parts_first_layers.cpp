@@ -10,8 +10,6 @@
 
 #include "tools/content/parts_first.h"
 
-using namespace first;
-
 namespace {
 
 struct Point {
@@ -99,7 +97,7 @@ void OverRGBA(uint32_t& pixel, Rgbf colour, float alpha) {
     if (oa <= 0.0f) return;
     Rgbf d = ToRgbf(pixel);
     Rgbf o = (colour * alpha + d * (da * (1.0f - alpha))) * (1.0f / oa);
-    pixel = FromRgbf(o, (int)std::lround(oa * 255.0f));
+    pixel = PackRgbf(o, oa * 255.0f);
 }
 
 void OverMask(Image& img, const Mask& mask, Rgbf colour, float opacity) {
@@ -208,7 +206,7 @@ void Hair(Image& img, float s) {
                 add = add + c * (body * rays * fade * st.strength);
             }
             uint32_t& p = img.pixels[(size_t)y * w + x];
-            p = FromRgbf(ToRgbf(p) + add);
+            p = PackRgbf(ToRgbf(p) + add);
         }
 }
 
@@ -238,7 +236,7 @@ Image MakeFace(int w, int h) {
             float sheen = FractalNoise(px * 0.02f, py * 0.02f, 3, 0x9au);
             c = c * (0.8f + 0.4f * sheen);
             uint32_t& p = img.pixels[(size_t)y * w + x];
-            p = FromRgbf(Mix(ToRgbf(p), c, cover / 255.0f));
+            p = PackRgbf(Mix(ToRgbf(p), c, cover / 255.0f));
         }
     Hair(img, s);
     // The rim: the front edge of the profile, glowing.
@@ -309,7 +307,7 @@ Image MakeDescription(int w, int h, const Fonts& f) {
             Rgbf c = Mix(Rgbf{40, 240, 160}, Rgbf{150, 70, 240}, Clamp01(-d / 0.1f));
             uint32_t& p = img.pixels[(size_t)y * w + x];
             float floor = SmoothStep(0.75f, 1.0f, v) * 0.25f;
-            p = FromRgbf(ToRgbf(p) + c * k + Rgbf{40, 110, 170} * floor);
+            p = PackRgbf(ToRgbf(p) + c * k + Rgbf{40, 110, 170} * floor);
         }
     int left = (int)std::lround(40 * s);
     int titleSize = small ? 26 : 50, titleSpacing = small ? 4 : 9;

@@ -11,8 +11,6 @@
 #include "tools/content/scene_writers.h"
 #include "tools/content/vec3.h"
 
-using namespace first;
-
 namespace {
 
 constexpr float kPi = 3.14159265f;

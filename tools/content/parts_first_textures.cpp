@@ -5,8 +5,6 @@
 
 #include "tools/content/parts_first.h"
 
-using namespace first;
-
 namespace {
 
 constexpr int kSize = 256;
@@ -89,31 +87,9 @@ Image MakeEnvironment(const EnvStyle& style) {
                     float rx = -2.0f * nz * nx, ry = -2.0f * nz * ny, rz = 1.0f - 2.0f * nz * nz;
                     sum = sum + EnvColour(style, rx, ry, rz);
                 }
-            img.pixels[y * kSize + x] = FromRgbf(sum * 0.25f);
+            img.pixels[y * kSize + x] = PackRgbf(sum * 0.25f);
         }
     return img;
-}
-
-// Cellular pattern: distance to the nearest and second-nearest feature point
-// on a periodic grid of cells.
-void Cells(float x, float y, int cells, uint32_t seed, float& f1, float& f2) {
-    int cx = (int)std::floor(x), cy = (int)std::floor(y);
-    f1 = f2 = 1e9f;
-    for (int j = -1; j <= 1; j++)
-        for (int i = -1; i <= 1; i++) {
-            int gx = cx + i, gy = cy + j;
-            int wx = ((gx % cells) + cells) % cells, wy = ((gy % cells) + cells) % cells;
-            uint32_t h = Hash32((uint32_t)(wx * 73856093) ^ (uint32_t)(wy * 19349663) ^ seed);
-            float px = (float)gx + (float)(h & 0xFFFF) / 65536.0f;
-            float py = (float)gy + (float)(h >> 16) / 65536.0f;
-            float d = std::sqrt((px - x) * (px - x) + (py - y) * (py - y));
-            if (d < f1) {
-                f2 = f1;
-                f1 = d;
-            } else if (d < f2) {
-                f2 = d;
-            }
-        }
 }
 
 // Frosted ice: bright at the top, deep blue at the bottom (so it also works
@@ -127,14 +103,14 @@ Image MakeIce() {
             float u = (float)x / kSize, v = (float)y / kSize;
             Rgbf c = ToRgbf(GradientAt(grad, 5, v));
             float f1, f2;
-            Cells(u * 6.0f, v * 6.0f, 6, 0x1ce5u, f1, f2);
+            PeriodicCells(u * 6.0f, v * 6.0f, 6, 0x1ce5u, f1, f2);
             float crack = std::exp(-(f2 - f1) * (f2 - f1) / 0.0016f);
             float frost = PeriodicNoise(u * 32.0f, v * 32.0f, 32, 0x77u) * 0.6f +
                           PeriodicNoise(u * 64.0f, v * 64.0f, 64, 0x78u) * 0.4f;
             c = c * (0.8f + 0.35f * frost);
             c = c + Rgbf{150, 225, 255} * (crack * 0.8f);
             c = c * (0.85f + 0.3f * f1);
-            img.pixels[y * kSize + x] = FromRgbf(c);
+            img.pixels[y * kSize + x] = PackRgbf(c);
         }
     return img;
 }
@@ -166,7 +142,7 @@ Image MakeTunnelWall() {
                              SmoothStep(0.35f, 0.25f, std::fabs(ru - 0.5f));
                 c = c + Rgbf{40, 230, 255} * (slot * 0.9f);
             }
-            img.pixels[y * kSize + x] = FromRgbf(c);
+            img.pixels[y * kSize + x] = PackRgbf(c);
         }
     return img;
 }

@@ -1,11 +1,12 @@
 // Content of parts 5 to 8, split by kind, and the helpers those makers share:
-// colour arithmetic in floats and a straight-alpha canvas for the layers
-// that are blended over a scene.
+// a straight-alpha canvas for the layers that are blended over a scene.
 #pragma once
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "base/colour.h"
+#include "base/noise.h"
 #include "tools/content/content.h"
 #include "tools/content/draw2d.h"
 
@@ -20,26 +21,6 @@ void MakeRestScenes(ContentPack& pack);
 namespace rest {
 
 constexpr float kPi = 3.14159265f;
-
-inline float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
-inline float SmoothStep(float a, float b, float v) {
-    float t = Clamp01((v - a) / (b - a));
-    return t * t * (3.0f - 2.0f * t);
-}
-
-struct Rgbf {
-    float r, g, b;
-};
-inline Rgbf operator+(Rgbf a, Rgbf b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-inline Rgbf operator*(Rgbf a, float k) { return {a.r * k, a.g * k, a.b * k}; }
-inline Rgbf Mix(Rgbf a, Rgbf b, float t) { return a * (1.0f - t) + b * t; }
-inline Rgbf Hex(uint32_t rgb) {
-    return {(float)((rgb >> 16) & 0xFF), (float)((rgb >> 8) & 0xFF), (float)(rgb & 0xFF)};
-}
-inline uint32_t Pack(Rgbf c, float alpha = 255.0f) {
-    auto ch = [](float v) { return (uint32_t)std::lround(v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v); };
-    return ch(alpha) << 24 | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
-}
 
 // A layer in straight (not premultiplied) alpha, painted with "over".
 struct Canvas {
@@ -65,7 +46,7 @@ struct Canvas {
     }
     Image ToImage() const {
         Image img = AllocImage(width, height);
-        for (size_t i = 0; i < colour.size(); i++) img.pixels[i] = Pack(colour[i], alpha[i] * 255.0f);
+        for (size_t i = 0; i < colour.size(); i++) img.pixels[i] = PackRgbf(colour[i], alpha[i] * 255.0f);
         img.hasAlpha = 1;
         return img;
     }

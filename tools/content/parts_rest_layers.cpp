@@ -130,7 +130,7 @@ Image MakeCity(const Size& s) {
             float v = (float)y / h;
             float haze = SmoothStep(0.55f, 0.86f, v) * (1.0f - 0.6f * SmoothStep(0.9f, 1.0f, v));
             haze *= 0.75f + 0.25f * FractalNoise(x / (60.0f * k), y / (30.0f * k), 3, 5);
-            img.pixels[y * w + x] = Pack(Hex(0x5a2a06) * haze);
+            img.pixels[y * w + x] = PackRgbf(ToRgbf(0x5a2a06) * haze);
         }
     Lcg rng(0xc171);
     for (int layer = 0; layer < 2; layer++) {
@@ -145,14 +145,14 @@ Image MakeCity(const Size& s) {
                 for (int xx = std::max(0, x); xx < std::min(w, x + bw); xx++) {
                     if (layer == 1) top[xx] = std::min(top[xx], bt);
                     // The near layer hides the haze and the far layer behind it.
-                    if (layer == 1) img.pixels[y * w + xx] = Pack(Hex(0x0a0402));
+                    if (layer == 1) img.pixels[y * w + xx] = PackRgbf(ToRgbf(0x0a0402));
                     int cx = (xx - x) % cell, cy = (y - bt) % (cell + 1);
                     if (cx >= 1 && cx <= win && cy >= 1 && cy <= win + 1 && y > bt + 2) {
                         uint32_t hsh = Hash32((uint32_t)((xx - x) / cell) * 7919u + (uint32_t)((y - bt) / (cell + 1)) * 131u + (uint32_t)x * 31u);
                         if ((hsh & 0xFF) < 95) {
                             float b = (0.45f + 0.55f * ((hsh >> 8) & 0xFF) / 255.0f) * dim;
-                            Rgbf c = (hsh >> 16) % 7 == 0 ? Hex(0xffe0a0) : Hex(0xffa032);
-                            img.pixels[y * w + xx] = Pack(c * b);
+                            Rgbf c = (hsh >> 16) % 7 == 0 ? ToRgbf(0xffe0a0) : ToRgbf(0xffa032);
+                            img.pixels[y * w + xx] = PackRgbf(c * b);
                         }
                     }
                 }
@@ -179,11 +179,11 @@ Image MakeTunnel(const Size& s) {
             float panel = FractalNoise(u, z * 3.0f, 4, 71);
             float seam = std::pow(std::fabs(std::cos(u * kPi)), 40.0f);
             float fog = std::exp(-z * 0.16f);
-            Rgbf c = Mix(Hex(0x04102a), Hex(0x2a6fa8), panel * 0.8f) * fog;
-            c = c + Hex(0x8fe8ff) * ((ribs * 0.55f + seam * 0.3f) * fog);
-            c = c + Hex(0xd8f8ff) * (std::exp(-r * r / 0.012f) * 1.1f + 0.35f * std::exp(-r * r / 0.08f));
+            Rgbf c = Mix(ToRgbf(0x04102a), ToRgbf(0x2a6fa8), panel * 0.8f) * fog;
+            c = c + ToRgbf(0x8fe8ff) * ((ribs * 0.55f + seam * 0.3f) * fog);
+            c = c + ToRgbf(0xd8f8ff) * (std::exp(-r * r / 0.012f) * 1.1f + 0.35f * std::exp(-r * r / 0.08f));
             float vignette = 1.0f - 0.55f * SmoothStep(0.8f, 1.6f, r);
-            img.pixels[y * s.w + x] = Pack(c * vignette);
+            img.pixels[y * s.w + x] = PackRgbf(c * vignette);
         }
     return img;
 }
@@ -227,10 +227,10 @@ Image MakeCredits(const Size& s, const Fonts& f) {
     for (size_t i = 0; i < halo.cover.size(); i++) halo.cover[i] = std::max(halo.cover[i], amber.cover[i]);
     BlurMask(halo, Scaled(9, k) + 1, 3);
     for (auto& v : halo.cover) v = (uint8_t)std::min(255, v * 3);
-    canvas.PaintMask(halo, Hex(0x01040c), 0.8f);
+    canvas.PaintMask(halo, ToRgbf(0x01040c), 0.8f);
     Mask glow = amber;
     BlurMask(glow, Scaled(7, k) + 1, 3);
-    canvas.PaintMask(glow, Hex(0xff8a20), 0.55f);
+    canvas.PaintMask(glow, ToRgbf(0xff8a20), 0.55f);
     // A thin amber rule under the production's name.
     Mask rule = MakeMask(w, h);
     int ry = Scaled(252, k), half = Scaled(80, k);
@@ -238,7 +238,7 @@ Image MakeCredits(const Size& s, const Fonts& f) {
         float fade = 1.0f - std::fabs((float)(x - w / 2) / half);
         rule.cover[(size_t)ry * w + x] = (uint8_t)(255 * std::min(1.0f, fade * 2.0f));
     }
-    canvas.PaintMask(rule, Hex(0xffb347), 0.9f);
+    canvas.PaintMask(rule, ToRgbf(0xffb347), 0.9f);
     // Words in their own colours.
     for (const CreditLine& l : kCredits) {
         const TextFont& font = l.bold ? f.bold : f.regular;
@@ -246,7 +246,7 @@ Image MakeCredits(const Size& s, const Fonts& f) {
         int tw = TextWidth(font, size, l.text, sp);
         Mask m = MakeMask(w, h);
         RenderText(m, font, size, (w - tw) / 2, Scaled(l.baseline, k), l.text, sp);
-        canvas.PaintMask(m, Hex(l.colour), 1.0f);
+        canvas.PaintMask(m, ToRgbf(l.colour), 1.0f);
     }
     return canvas.ToImage();
 }
@@ -263,20 +263,20 @@ Image MakeSpecialText(const Size& s, const Fonts& f) {
         float a = 0.72f * SmoothStep(0.52f, 0.8f, v);
         float sky = 0.8f * std::pow(1.0f - SmoothStep(0.0f, 0.42f, v), 1.5f);
         for (int x = 0; x < s.w; x++) {
-            if (sky > 0.0f) canvas.Over(x, y, Mix(Hex(0x0c2448), Hex(0x16305e), (float)x / s.w), sky);
-            canvas.Over(x, y, Hex(0x020814), a);
+            if (sky > 0.0f) canvas.Over(x, y, Mix(ToRgbf(0x0c2448), ToRgbf(0x16305e), (float)x / s.w), sky);
+            canvas.Over(x, y, ToRgbf(0x020814), a);
         }
     }
     const int left = Scaled(44, k);
     Mask label = MakeMask(s.w, s.h);
     RenderText(label, f.mono, s.small ? 9 : 13, left, Scaled(46, k), "VORMARK  \xC2\xB7  TALVREN", s.small ? 1 : 3);
-    canvas.PaintMask(label, Hex(0x9fdcf4), 0.85f);
+    canvas.PaintMask(label, ToRgbf(0x9fdcf4), 0.85f);
     Mask heading = MakeMask(s.w, s.h);
     RenderText(heading, f.bold, s.small ? 9 : 14, left, Scaled(338, k), "ABOUT THIS PRODUCTION", s.small ? 2 : 5);
-    canvas.PaintMask(heading, Hex(0x6fdcff), 1.0f);
+    canvas.PaintMask(heading, ToRgbf(0x6fdcff), 1.0f);
     Mask rule = MakeMask(s.w, s.h);
     for (int x = left; x < left + Scaled(56, k); x++) rule.cover[(size_t)Scaled(350, k) * s.w + x] = 255;
-    canvas.PaintMask(rule, Hex(0x6fdcff), 1.0f);
+    canvas.PaintMask(rule, ToRgbf(0x6fdcff), 1.0f);
     const char* lines[] = {"Every pixel here is drawn in software,", "one frame at a time, with no 3D card.",
                            "The meshes are code, the snow is noise,", "the music synthesised note by note."};
     Mask body = MakeMask(s.w, s.h);
@@ -284,8 +284,8 @@ Image MakeSpecialText(const Size& s, const Fonts& f) {
         RenderText(body, f.regular, s.small ? 11 : 20, left, Scaled(384 + 28 * i, k), lines[i], s.small ? 0 : 1);
     Mask shadow = body;
     BlurMask(shadow, Scaled(3, k) + 1, 2);
-    canvas.PaintMask(shadow, Hex(0x000000), 0.7f);
-    canvas.PaintMask(body, Hex(0xf2f9ff), 1.0f);
+    canvas.PaintMask(shadow, ToRgbf(0x000000), 0.7f);
+    canvas.PaintMask(body, ToRgbf(0xf2f9ff), 1.0f);
     return canvas.ToImage();
 }
 
@@ -299,24 +299,24 @@ Image MakeTalOverlay(const Size& s, const Fonts& f) {
         bool inBar = y < bar || y >= s.h - bar;
         bool edge = y == bar || y == s.h - bar - 1;
         for (int x = 0; x < s.w; x++) {
-            if (inBar) canvas.Over(x, y, Hex(0x01040a), 0.88f);
-            else if (edge) canvas.Over(x, y, Hex(0x5fd0ff), 0.6f * (1.0f - std::fabs(2.0f * x / s.w - 1.0f)));
+            if (inBar) canvas.Over(x, y, ToRgbf(0x01040a), 0.88f);
+            else if (edge) canvas.Over(x, y, ToRgbf(0x5fd0ff), 0.6f * (1.0f - std::fabs(2.0f * x / s.w - 1.0f)));
         }
     }
     Mask title = MakeMask(s.w, s.h);
     int base = s.h - bar / 2 + (s.small ? 4 : 7);
     RenderText(title, f.bold, s.small ? 11 : 17, Scaled(28, k), base, "TALVREN", s.small ? 4 : 8);
-    canvas.PaintMask(title, Hex(0xffffff), 1.0f);
+    canvas.PaintMask(title, ToRgbf(0xffffff), 1.0f);
     const char* right = "the scene, watching itself";
     int size = s.small ? 9 : 14, sp = s.small ? 1 : 2;
     Mask sub = MakeMask(s.w, s.h);
     RenderText(sub, f.regular, size, s.w - Scaled(28, k) - TextWidth(f.regular, size, right, sp), base, right, sp);
-    canvas.PaintMask(sub, Hex(0x9fdcf4), 1.0f);
+    canvas.PaintMask(sub, ToRgbf(0x9fdcf4), 1.0f);
     Mask top = MakeMask(s.w, s.h);
     const char* group = "VORMARK";
     int gs = s.small ? 9 : 13, gsp = s.small ? 3 : 6;
     RenderText(top, f.bold, gs, s.w - Scaled(28, k) - TextWidth(f.bold, gs, group, gsp), bar / 2 + gs / 2 - 1, group, gsp);
-    canvas.PaintMask(top, Hex(0x6fdcff), 0.9f);
+    canvas.PaintMask(top, ToRgbf(0x6fdcff), 0.9f);
     return canvas.ToImage();
 }
 

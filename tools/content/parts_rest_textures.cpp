@@ -55,7 +55,7 @@ Image MakeSkyMap(const Sky& s) {
     for (int y = 0; y < kSize; y++)
         for (int x = 0; x < kSize; x++) {
             float u = ((float)x + 0.5f) / kSize * 2.0f - 1.0f, v = ((float)y + 0.5f) / kSize * 2.0f - 1.0f;
-            img.pixels[y * kSize + x] = Pack(SkyAt(s, u, v));
+            img.pixels[y * kSize + x] = PackRgbf(SkyAt(s, u, v));
         }
     return img;
 }
@@ -82,9 +82,9 @@ Image MakeIce() {
             float frost = FractalNoise(x / 18.0f, y / 18.0f, 4, 77);
             float r = std::sqrt((x - 128.0f) * (x - 128.0f) + (y - 128.0f) * (y - 128.0f));
             float ring = std::exp(-std::pow(std::fmod(r, 32.0f) - 16.0f, 2.0f) / 1.5f) * 0.5f;
-            Rgbf c = Mix(Hex(0x0b2546), Hex(0x3f7fb0), frost);
-            c = c + Hex(0xb8f0ff) * (edge * 0.8f + ring);
-            img.pixels[y * kSize + x] = Pack(c);
+            Rgbf c = Mix(ToRgbf(0x0b2546), ToRgbf(0x3f7fb0), frost);
+            c = c + ToRgbf(0xb8f0ff) * (edge * 0.8f + ring);
+            img.pixels[y * kSize + x] = PackRgbf(c);
         }
     return img;
 }
@@ -96,13 +96,13 @@ Image MakeScreenGlass() {
     for (int y = 0; y < kSize; y++)
         for (int x = 0; x < kSize; x++) {
             float ex = std::min(x, kSize - 1 - x), ey = std::min(y, kSize - 1 - y), e = std::min(ex, ey);
-            Rgbf c = Hex(0x4d6d8e);
+            Rgbf c = ToRgbf(0x4d6d8e);
             if (y % 3 == 0) c = c * 0.82f;
             float sheen = Clamp01(1.0f - std::fabs((x - y) / 256.0f - 0.25f) * 4.0f);
-            c = c + Hex(0x203040) * sheen;
-            if (e < 7.0f) c = Mix(Hex(0xe8fbff), Hex(0x7fb8d8), e / 7.0f);
-            else if (e < 10.0f) c = Hex(0x06101c);
-            img.pixels[y * kSize + x] = Pack(c);
+            c = c + ToRgbf(0x203040) * sheen;
+            if (e < 7.0f) c = Mix(ToRgbf(0xe8fbff), ToRgbf(0x7fb8d8), e / 7.0f);
+            else if (e < 10.0f) c = ToRgbf(0x06101c);
+            img.pixels[y * kSize + x] = PackRgbf(c);
         }
     return img;
 }
@@ -111,14 +111,14 @@ Image MakeScreenGlass() {
 
 void MakeRestTextures(ContentPack& pack) {
     // Winter day on chrome: navy zenith, ice-blue sky, white horizon, dark floor.
-    Sky day = {Hex(0x1a3f7a), Hex(0x8fc8f0), Hex(0xd8f8ff), Hex(0x0c1a30), Hex(0x2a5080),
-               Hex(0xffffff), 0.12f, -0.42f, -0.55f, 0.0f, 11};
+    Sky day = {ToRgbf(0x1a3f7a), ToRgbf(0x8fc8f0), ToRgbf(0xd8f8ff), ToRgbf(0x0c1a30), ToRgbf(0x2a5080),
+               ToRgbf(0xffffff), 0.12f, -0.42f, -0.55f, 0.0f, 11};
     // The flash sky: the aurora night.
-    Sky aurora = {Hex(0x0a0420), Hex(0x3a2a78), Hex(0xf0c0ff), Hex(0x040210), Hex(0x1a1040),
-                  Hex(0xc0fff0), 0.18f, 0.35f, -0.6f, 1.0f, 23};
+    Sky aurora = {ToRgbf(0x0a0420), ToRgbf(0x3a2a78), ToRgbf(0xf0c0ff), ToRgbf(0x040210), ToRgbf(0x1a1040),
+                  ToRgbf(0xc0fff0), 0.18f, 0.35f, -0.6f, 1.0f, 23};
     // Part 6's reflection layer: bright, so that modulating keeps the colours.
-    Sky bright = {Hex(0xb0c8e8), Hex(0xe8f4ff), Hex(0x606060), Hex(0x405070), Hex(0x8098b8),
-                  Hex(0x505050), 0.1f, -0.45f, -0.5f, 0.0f, 31};
+    Sky bright = {ToRgbf(0xb0c8e8), ToRgbf(0xe8f4ff), ToRgbf(0x606060), ToRgbf(0x405070), ToRgbf(0x8098b8),
+                  ToRgbf(0x505050), 0.1f, -0.45f, -0.5f, 0.0f, 31};
     Image img = MakeSkyMap(day);
     pack.Add("envmap02.png", EncodePNG(img, false));
     FreeImage(img);
