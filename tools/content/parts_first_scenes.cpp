@@ -8,83 +8,10 @@
 #include <vector>
 
 #include "tools/content/parts_first.h"
+#include "tools/content/mesh_builder.h"
 #include "tools/content/scene_writers.h"
-#include "tools/content/vec3.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
-
-// Builds an LWO2 model with one surface and two UV maps: the texture map
-// "uv" and the "Lightmap" map (the same coordinates), for meshes that
-// wear a second layer.
-struct MeshBuilder {
-    LWO2Model model;
-    LWO2UVMap uv{"uv", {}};
-    LWO2UVMap light{"Lightmap", {}};
-    // Facets take planar texture coordinates around this centre.
-    Vec3 uvCentre{0, 0, 0};
-    float uvScale = 0.06f;
-
-    MeshBuilder(const std::string& surface, const std::string& image) {
-        model.surfaces.push_back({surface, "uv", image});
-    }
-    int Point(Vec3 p, float u, float v) {
-        int index = (int)model.points.size();
-        model.points.push_back({p.x, p.y, p.z});
-        uv.entries.push_back({index, u, v});
-        light.entries.push_back({index, u, v});
-        return index;
-    }
-    // Corners in the order that faces the viewer when the outward side does.
-    void Triangle(int a, int b, int c) { model.polygons.push_back({{a, b, c}, 0}); }
-    // A flat facet with its own corners, so that it shades as one plane.
-    // Winding is fixed from the outward direction `out`.
-    void Facet(Vec3 a, Vec3 b, Vec3 c, Vec3 out) {
-        if (Dot(Cross(b - a, c - a), out) > 0) std::swap(b, c);
-        auto uvOf = [this](Vec3 p) {
-            auto clamp = [](float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; };
-            return std::make_pair(clamp(0.5f + (p.x - uvCentre.x) * uvScale),
-                                  clamp(0.5f + (p.y - uvCentre.y) * uvScale));
-        };
-        auto ua = uvOf(a), ub = uvOf(b), uc = uvOf(c);
-        int ia = Point(a, ua.first, ua.second), ib = Point(b, ub.first, ub.second),
-            ic = Point(c, uc.first, uc.second);
-        Triangle(ia, ib, ic);
-    }
-    std::vector<uint8_t> Write() {
-        model.uvMaps = {uv, light};
-        return WriteLWO2(model);
-    }
-};
-
-// A crystal: a hexagonal prism capped by two pyramids, along the y axis,
-// every face flat.
-void AddCrystal(MeshBuilder& mb, Vec3 centre, Vec3 axis, float radius, float half, float tip,
-                float twist) {
-    axis = Normalised(axis);
-    Vec3 side = Normalised(std::fabs(axis.y) < 0.9f ? Cross(axis, {0, 1, 0}) : Cross(axis, {1, 0, 0}));
-    Vec3 other = Cross(axis, side);
-    Vec3 top = centre + axis * (half + tip), bottom = centre - axis * (half + tip);
-    Vec3 ringTop[6], ringBottom[6];
-    for (int i = 0; i < 6; i++) {
-        float a = twist + i * kPi / 3.0f;
-        Vec3 r = side * (std::cos(a) * radius) + other * (std::sin(a) * radius);
-        ringTop[i] = centre + axis * half + r;
-        ringBottom[i] = centre - axis * half + r;
-    }
-    for (int i = 0; i < 6; i++) {
-        int j = (i + 1) % 6;
-        Vec3 mid = (ringTop[i] + ringTop[j] + ringBottom[i] + ringBottom[j]) * 0.25f;
-        Vec3 out = mid - centre;
-        mb.Facet(ringTop[i], ringBottom[i], ringBottom[j], out);
-        mb.Facet(ringTop[i], ringBottom[j], ringTop[j], out);
-        Vec3 capTop = (ringTop[i] + ringTop[j] + top) * (1.0f / 3.0f);
-        mb.Facet(ringTop[i], ringTop[j], top, capTop - centre);
-        Vec3 capBottom = (ringBottom[i] + ringBottom[j] + bottom) * (1.0f / 3.0f);
-        mb.Facet(ringBottom[i], ringBottom[j], bottom, capBottom - centre);
-    }
-}
 
 // The intro emblem: a six-armed ice star, a crystal along each arm around a
 // flat hexagonal heart, each arm with two small side branches.
@@ -115,8 +42,7 @@ std::vector<uint8_t> MakeShardRing(const char* image, int count, float radius, u
         Vec3 axis = Normalised({rng.Unit() - 0.5f, 1.0f, rng.Unit() - 0.5f});
         float size = 0.35f + 0.35f * rng.Unit();
         // Each shard maps a patch across the bright horizon band.
-        mb.uvCentre = c;
-        mb.uvScale = 0.25f;
+        mb.facets = FrontFacets(0.25f, c);
         AddCrystal(mb, c, axis, size, size * 1.5f, size * 1.2f, rng.Unit() * kPi);
     }
     return mb.Write();
@@ -150,9 +76,7 @@ std::vector<uint8_t> MakeKnot() {
             int c = index[(size_t)((i + 1) % segments) * sides + (j + 1) % sides];
             int d = index[(size_t)i * sides + (j + 1) % sides];
             // Orient by the outward direction from the tube's centre line.
-            Vec3 pa{mb.model.points[a][0], mb.model.points[a][1], mb.model.points[a][2]};
-            Vec3 pb{mb.model.points[b][0], mb.model.points[b][1], mb.model.points[b][2]};
-            Vec3 pd{mb.model.points[d][0], mb.model.points[d][1], mb.model.points[d][2]};
+            Vec3 pa = mb.PointAt(a), pb = mb.PointAt(b), pd = mb.PointAt(d);
             Vec3 centre = curve(2.0f * kPi * i / segments);
             if (Dot(Cross(pb - pa, pd - pa), pa - centre) > 0) {
                 mb.Triangle(a, d, c);
@@ -168,7 +92,7 @@ std::vector<uint8_t> MakeKnot() {
 std::vector<uint8_t> MakeSingleCrystal(const char* surface, const char* image, float radius,
                                        float half, float tip) {
     MeshBuilder mb(surface, image);
-    mb.uvScale = 0.1f;
+    mb.facets = FrontFacets(0.1f);
     AddCrystal(mb, {0, 0, 0}, {0, 1, 0}, radius, half, tip, 0.3f);
     return mb.Write();
 }

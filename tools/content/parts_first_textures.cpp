@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "tools/content/parts_first.h"
+#include "tools/content/vec3.h"
 
 namespace {
 
 constexpr int kSize = 256;
-constexpr float kPi = 3.14159265f;
 
 // How an environment map looks: a sky over a bright horizon band, a dark
 // floor, a sharp sun and a few soft studio lights, optionally an aurora.

@@ -9,6 +9,7 @@
 #include "base/noise.h"
 #include "tools/content/content.h"
 #include "tools/content/draw2d.h"
+#include "tools/content/vec3.h"
 
 // "envmap02.png", "envmap208.png", "envmap10_5.png", "envmap10_6.png", "envmap343.png"
 void MakeRestTextures(ContentPack& pack);
@@ -19,8 +20,6 @@ void MakeRestLayers(ContentPack& pack);
 void MakeRestScenes(ContentPack& pack);
 
 namespace rest {
-
-constexpr float kPi = 3.14159265f;
 
 // A layer in straight (not premultiplied) alpha, painted with "over".
 struct Canvas {

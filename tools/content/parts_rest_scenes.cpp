@@ -13,93 +13,12 @@
 
 #include "render3d/renderer.h"
 #include "tools/content/parts_rest.h"
+#include "tools/content/mesh_builder.h"
 #include "tools/content/scene_writers.h"
-#include "tools/content/vec3.h"
 
 using namespace rest;
 
 namespace {
-
-// One surface with a texture UV map and a "Lightmap" map of the same
-// coordinates. Triangles are wound so that the side facing `out` is drawn.
-struct Builder {
-    LWO2Model model;
-    LWO2UVMap uv{"uv", {}};
-    LWO2UVMap light{"Lightmap", {}};
-    Builder(const std::string& surface, const std::string& image) {
-        model.surfaces.push_back({surface, "uv", image});
-    }
-    int Point(Vec3 p, float u, float v) {
-        int index = (int)model.points.size();
-        model.points.push_back({p.x, p.y, p.z});
-        uv.entries.push_back({index, u, v});
-        light.entries.push_back({index, u, v});
-        return index;
-    }
-    void Triangle(int a, int b, int c, Vec3 out) {
-        const auto& P = model.points;
-        Vec3 pa = {P[a][0], P[a][1], P[a][2]}, pb = {P[b][0], P[b][1], P[b][2]}, pc = {P[c][0], P[c][1], P[c][2]};
-        if (Dot(Cross(pb - pa, pc - pa), out) > 0) std::swap(b, c);
-        model.polygons.push_back({{a, b, c}, 0});
-    }
-    std::vector<uint8_t> Write() {
-        model.uvMaps = {uv, light};
-        return WriteLWO2(model);
-    }
-};
-
-// A UV sphere with shared vertices (smooth normals), seams duplicated. Its
-// texture rows run from vTop at the top pole to vBottom at the bottom.
-void AddSphere(Builder& b, float radius, int rings, int segments, float vTop = 0.0f, float vBottom = 1.0f) {
-    int base = (int)b.model.points.size();
-    for (int r = 0; r <= rings; r++) {
-        float v = (float)r / rings, phi = v * kPi;
-        for (int s = 0; s <= segments; s++) {
-            float u = (float)s / segments, th = u * 2.0f * kPi;
-            Vec3 p = {std::sin(phi) * std::cos(th) * radius, std::cos(phi) * radius, std::sin(phi) * std::sin(th) * radius};
-            b.Point(p, u, vTop + (vBottom - vTop) * v);
-        }
-    }
-    auto at = [&](int r, int s) { return base + r * (segments + 1) + s; };
-    for (int r = 0; r < rings; r++)
-        for (int s = 0; s < segments; s++) {
-            int a = at(r, s), c = at(r + 1, s), d = at(r + 1, s + 1), e = at(r, s + 1);
-            const auto& P = b.model.points;
-            Vec3 mid = {(P[a][0] + P[d][0]) * 0.5f, (P[a][1] + P[d][1]) * 0.5f, (P[a][2] + P[d][2]) * 0.5f};
-            if (r < rings - 1) b.Triangle(a, c, d, mid);  // the rest meet at a pole
-            if (r > 0) b.Triangle(a, d, e, mid);
-        }
-}
-
-// A crystal: a hexagonal prism capped by two pyramids, every face flat.
-void AddCrystal(Builder& b, Vec3 centre, Vec3 axis, float radius, float half, float tip, float twist,
-                float uvScale) {
-    axis = Normalised(axis);
-    Vec3 side = Normalised(std::fabs(axis.y) < 0.9f ? Cross(axis, {0, 1, 0}) : Cross(axis, {1, 0, 0}));
-    Vec3 other = Cross(axis, side);
-    Vec3 top = centre + axis * (half + tip), bottom = centre - axis * (half + tip);
-    auto facet = [&](Vec3 p, Vec3 q, Vec3 r, Vec3 out) {
-        auto uvOf = [&](Vec3 v) { return std::make_pair(0.5f + v.x * uvScale, 0.5f + v.z * uvScale + v.y * uvScale * 0.5f); };
-        auto a = uvOf(p), c = uvOf(q), d = uvOf(r);
-        int ia = b.Point(p, a.first, a.second), ib = b.Point(q, c.first, c.second), ic = b.Point(r, d.first, d.second);
-        b.Triangle(ia, ib, ic, out);
-    };
-    Vec3 ringTop[6], ringBottom[6];
-    for (int i = 0; i < 6; i++) {
-        float a = twist + i * kPi / 3.0f;
-        Vec3 r = side * (std::cos(a) * radius) + other * (std::sin(a) * radius);
-        ringTop[i] = centre + axis * half + r;
-        ringBottom[i] = centre - axis * half + r;
-    }
-    for (int i = 0; i < 6; i++) {
-        int j = (i + 1) % 6;
-        Vec3 out = (ringTop[i] + ringTop[j] + ringBottom[i] + ringBottom[j]) * 0.25f - centre;
-        facet(ringTop[i], ringBottom[i], ringBottom[j], out);
-        facet(ringTop[i], ringBottom[j], ringTop[j], out);
-        facet(ringTop[i], ringTop[j], top, (ringTop[i] + ringTop[j] + top) * (1.0f / 3.0f) - centre);
-        facet(ringBottom[i], ringBottom[j], bottom, (ringBottom[i] + ringBottom[j] + bottom) * (1.0f / 3.0f) - centre);
-    }
-}
 
 // Keys every `step` frames from a function of the frame.
 std::vector<SMOTKey> Path(int frames, int step, const std::function<void(float t, SMOTKey&)>& at) {
@@ -168,19 +87,20 @@ void AddObject(XMLNode& scene, const char* name, const char* mesh, const char* m
 // ---- Part 6 ----
 
 void MakeBlobScene(ContentPack& pack) {
-    Builder blob("blob", "envmap02.png");
+    MeshBuilder blob("blob", "envmap02.png");
     // The blob wears the bright band of the sky picture around the horizon,
     // so that it reads as polished ice rather than as a dark hole.
     AddSphere(blob, 3.9f, 18, 28, 0.36f, 0.74f);
     pack.Add("blob.lwo", blob.Write());
-    Builder ring("icering", "envmap208.png");
+    MeshBuilder ring("icering", "envmap208.png");
+    ring.facets = SlantedFacets(0.04f);
     Lcg rng(0xb10b);
     for (int i = 0; i < 10; i++) {
         float a = 2.0f * kPi * i / 10.0f;
         Vec3 c = {std::cos(a) * 9.5f, (rng.Unit() - 0.5f) * 1.5f, std::sin(a) * 9.5f};
         Vec3 axis = Normalised({std::cos(a), 0.6f, std::sin(a)});
         float size = 0.45f + 0.3f * rng.Unit();
-        AddCrystal(ring, c, axis, size, size * 1.4f, size * 1.3f, rng.Unit() * kPi, 0.04f);
+        AddCrystal(ring, c, axis, size, size * 1.4f, size * 1.3f, rng.Unit() * kPi);
     }
     pack.Add("icering.lwo", ring.Write());
     const int frames = 600;
@@ -206,7 +126,8 @@ void MakeBlobScene(ContentPack& pack) {
 // ---- Part 7 ----
 
 void MakeFieldScene(ContentPack& pack) {
-    Builder field("field", "tex3.png");
+    MeshBuilder field("field", "tex3.png");
+    field.facets = SlantedFacets(0.012f);
     Lcg rng(0xf1e1d);
     for (int i = 0; i < 190; i++) {
         // Denser near the camera's path (x around 0), thinning out sideways.
@@ -216,13 +137,13 @@ void MakeFieldScene(ContentPack& pack) {
         // Mesh y points down: the shards grow upwards out of the ice.
         Vec3 axis = Normalised({(rng.Unit() - 0.5f) * 0.9f, -1.0f, (rng.Unit() - 0.5f) * 0.9f});
         float half = size * (1.0f + 1.7f * rng.Unit());
-        AddCrystal(field, {x, 0.3f - half * 0.5f, z}, axis, size, half, size * 1.4f, rng.Unit() * kPi, 0.012f);
+        AddCrystal(field, {x, 0.3f - half * 0.5f, z}, axis, size, half, size * 1.4f, rng.Unit() * kPi);
     }
     pack.Add("field.lwo", field.Write());
 
     // The frozen ground: small tiles, each wearing the darker half of the
     // cracked-ice texture, so that the painter's sort keeps the shards on top.
-    Builder ground("ground", "tex3.png");
+    MeshBuilder ground("ground", "tex3.png");
     const float tile = 6.0f;
     for (int tz = 0; tz < 20; tz++)
         for (int tx = 0; tx < 14; tx++) {
@@ -230,8 +151,8 @@ void MakeFieldScene(ContentPack& pack) {
             float u0 = ((tx * 7 + tz * 3) % 2) * 0.5f;  // vary the picture from tile to tile
             int a = ground.Point({x0, 0, z0}, u0, 0.55f), b = ground.Point({x0 + tile, 0, z0}, u0 + 0.5f, 0.55f);
             int c = ground.Point({x0 + tile, 0, z0 - tile}, u0 + 0.5f, 1.0f), d = ground.Point({x0, 0, z0 - tile}, u0, 1.0f);
-            ground.Triangle(a, b, c, {0, -1, 0});
-            ground.Triangle(a, c, d, {0, -1, 0});
+            ground.TriangleFacing(a, b, c, {0, -1, 0});
+            ground.TriangleFacing(a, c, d, {0, -1, 0});
         }
     pack.Add("ground.lwo", ground.Write());
     const int frames = 30 * 26;
@@ -256,22 +177,22 @@ void MakeFieldScene(ContentPack& pack) {
 // ---- Part 8 ----
 
 void MakeMirrorScene(ContentPack& pack) {
-    Builder globe("globe", "");
+    MeshBuilder globe("globe", "");
     AddSphere(globe, 5.0f, 16, 24);
     pack.Add("globe.lwo", globe.Write());
 
     // The screen: a square facing the viewer, texture upright. Mesh
     // coordinates are the camera's: y down, z away from the viewer.
-    Builder screen("screen", "");
+    MeshBuilder screen("screen", "");
     const float half = 6.0f;
     int a = screen.Point({-half, -half, 0}, 0, 0), b = screen.Point({half, -half, 0}, 1, 0);
     int c = screen.Point({half, half, 0}, 1, 1), d = screen.Point({-half, half, 0}, 0, 1);
-    screen.Triangle(a, b, c, {0, 0, -1});
-    screen.Triangle(a, c, d, {0, 0, -1});
+    screen.TriangleFacing(a, b, c, {0, 0, -1});
+    screen.TriangleFacing(a, c, d, {0, 0, -1});
     pack.Add("screen.lwo", screen.Write());
 
     // The platform: a disc of ice seen from above (mesh y points down).
-    Builder disc("platform", "");
+    MeshBuilder disc("platform", "");
     const int sides = 32;
     int centre = disc.Point({0, 0, 0}, 0.5f, 0.5f);
     std::vector<int> rim;
@@ -279,11 +200,12 @@ void MakeMirrorScene(ContentPack& pack) {
         float t = 2.0f * kPi * i / sides;
         rim.push_back(disc.Point({std::cos(t) * 13.0f, 0, std::sin(t) * 13.0f}, 0.5f + 0.5f * std::cos(t), 0.5f + 0.5f * std::sin(t)));
     }
-    for (int i = 0; i < sides; i++) disc.Triangle(centre, rim[i], rim[i + 1], {0, -1, 0});
+    for (int i = 0; i < sides; i++) disc.TriangleFacing(centre, rim[i], rim[i + 1], {0, -1, 0});
     pack.Add("platform.lwo", disc.Write());
 
-    Builder shard("shard8", "envmap10_5.png");
-    AddCrystal(shard, {0, 0, 0}, {0, 1, 0}, 0.8f, 1.4f, 1.1f, 0.0f, 0.08f);
+    MeshBuilder shard("shard8", "envmap10_5.png");
+    shard.facets = SlantedFacets(0.08f);
+    AddCrystal(shard, {0, 0, 0}, {0, 1, 0}, 0.8f, 1.4f, 1.1f, 0.0f);
     pack.Add("shard8.lwo", shard.Write());
 
     const int frames = 30 * 24;
