@@ -3,12 +3,12 @@
 // crystals drifting beside the description text. Meshes are built as
 // geometry and written as LWO2, paths as Kochanek-Bartels keys in SMOT files.
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "tools/content/parts_first.h"
 #include "tools/content/mesh_builder.h"
+#include "tools/content/motion_path.h"
 #include "tools/content/scene_writers.h"
 
 namespace {
@@ -97,81 +97,48 @@ std::vector<uint8_t> MakeSingleCrystal(const char* surface, const char* image, f
     return mb.Write();
 }
 
-// Keys every `step` frames from a function of the key's frame.
-std::vector<SMOTKey> Path(int frames, int step, const std::function<void(float, SMOTKey&)>& at) {
-    std::vector<SMOTKey> keys;
-    for (int f = 0; f <= frames; f += step) {
-        SMOTKey k;
-        k.time = f;
-        at((float)f, k);
-        keys.push_back(k);
-    }
-    return keys;
-}
-
-void SetV(float* v, float x, float y, float z) {
-    v[0] = x;
-    v[1] = y;
-    v[2] = z;
-}
-
-XMLNode& Scene(XMLNode& root) { return root.Add("scene"); }
-
-void AddMesh(XMLNode& scene, const char* name, const char* file) {
-    scene.Add("loadlwo").Set("name", name).Set("filename", file);
-}
-
-void AddObject(XMLNode& scene, const char* name, const char* mesh, const char* motion) {
-    scene.Add("object").Set("name", name).Set("mesh", mesh).Set("motion", motion);
-}
-
 void MakeIntro(ContentPack& pack) {
     pack.Add("emblem.lwo", MakeEmblem());
     pack.Add("shards.lwo", MakeShardRing("envmap.png", 14, 10.0f, 0x5a1du));
-    const int frames = 900;  // 30 s: longer than the part
+    const float seconds = 30.0f;  // longer than the part
     // The emblem wheels round in the picture plane and rocks about its
     // other axes, so it always shows its face and its facets catch the light.
-    pack.Add("emblem.mot", WriteSMOT(Path(frames, 30, [](float f, SMOTKey& k) {
-        float t = f / 30.0f;
-        SetV(k.position, 0, 0.3f * std::sin(t * 0.9f), 0);
-        SetV(k.rotation, 28.0f * std::sin(t * 0.7f), 38.0f * std::sin(t * 0.5f), 30.0f * t);
+    pack.Add("emblem.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
+        Set3(k.position, 0, 0.3f * std::sin(t * 0.9f), 0);
+        Set3(k.rotation, 28.0f * std::sin(t * 0.7f), 38.0f * std::sin(t * 0.5f), 30.0f * t);
     })));
-    pack.Add("shards.mot", WriteSMOT(Path(frames, 30, [](float f, SMOTKey& k) {
-        float t = f / 30.0f;
-        SetV(k.rotation, 18.0f + 6.0f * std::sin(t * 0.5f), -22.0f * t, 0);
+    pack.Add("shards.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
+        Set3(k.rotation, 18.0f + 6.0f * std::sin(t * 0.5f), -22.0f * t, 0);
     })));
     // The camera dollies in from far away and settles close to the emblem.
-    pack.Add("introcam.mot", WriteSMOT(Path(frames, 45, [](float f, SMOTKey& k) {
-        float t = f / 30.0f;
+    pack.Add("introcam.mot", WriteSMOT(MotionPath(seconds, 1.5f, [](float t, SMOTKey& k) {
         float z = 17.0f + 13.0f * std::exp(-t / 3.0f);
-        SetV(k.position, 1.2f * std::sin(t * 0.4f), 0.8f * std::sin(t * 0.3f), z);
+        Set3(k.position, 1.2f * std::sin(t * 0.4f), 0.8f * std::sin(t * 0.3f), z);
     })));
     XMLNode root{"demo", {}, {}};
-    XMLNode& scene = Scene(root);
-    AddMesh(scene, "emblem", "emblem.lwo");
-    AddMesh(scene, "shards", "shards.lwo");
-    AddObject(scene, "emblem", "emblem", "emblem.mot");
-    AddObject(scene, "shards", "shards", "shards.mot");
+    XMLNode& scene = root.Add("scene");
+    AddSceneMesh(scene, "emblem", "emblem.lwo");
+    AddSceneMesh(scene, "shards", "shards.lwo");
+    AddSceneObject(scene, "emblem", "emblem", "emblem.mot");
+    AddSceneObject(scene, "shards", "shards", "shards.mot");
     scene.Add("camera").Set("motion", "introcam.mot");
     pack.Add("intro.xml", WriteSceneXML(root));
 }
 
 void MakeKnotScene(ContentPack& pack) {
     pack.Add("knot.lwo", MakeKnot());
-    const int frames = 900;
-    pack.Add("knot.mot", WriteSMOT(Path(frames, 30, [](float f, SMOTKey& k) {
-        float t = f / 30.0f;
-        SetV(k.position, 6.4f + 0.5f * std::sin(t * 0.5f), 0.5f * std::sin(t * 0.8f), 0);
-        SetV(k.rotation, 30.0f * std::sin(t * 0.6f) + 20.0f, 24.0f * std::sin(t * 0.35f), 15.0f * t);
+    const float seconds = 30.0f;
+    pack.Add("knot.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
+        Set3(k.position, 6.4f + 0.5f * std::sin(t * 0.5f), 0.5f * std::sin(t * 0.8f), 0);
+        Set3(k.rotation, 30.0f * std::sin(t * 0.6f) + 20.0f, 24.0f * std::sin(t * 0.35f), 15.0f * t);
     })));
-    pack.Add("knotcam.mot", WriteSMOT(Path(frames, 45, [](float f, SMOTKey& k) {
-        float t = f / 30.0f;
-        SetV(k.position, 0.6f * std::sin(t * 0.3f), 0.4f * std::sin(t * 0.25f), 22.0f - 1.5f * std::sin(t * 0.2f));
+    pack.Add("knotcam.mot", WriteSMOT(MotionPath(seconds, 1.5f, [](float t, SMOTKey& k) {
+        Set3(k.position, 0.6f * std::sin(t * 0.3f), 0.4f * std::sin(t * 0.25f), 22.0f - 1.5f * std::sin(t * 0.2f));
     })));
     XMLNode root{"demo", {}, {}};
-    XMLNode& scene = Scene(root);
-    AddMesh(scene, "knot", "knot.lwo");
-    AddObject(scene, "knot", "knot", "knot.mot");
+    XMLNode& scene = root.Add("scene");
+    AddSceneMesh(scene, "knot", "knot.lwo");
+    AddSceneObject(scene, "knot", "knot", "knot.mot");
     scene.Add("camera").Set("motion", "knotcam.mot");
     pack.Add("scene02.xml", WriteSceneXML(root));
 }
@@ -179,7 +146,7 @@ void MakeKnotScene(ContentPack& pack) {
 void MakeCrystalScene(ContentPack& pack) {
     pack.Add("crystal.lwo", MakeSingleCrystal("crystal", "tex3.png", 1.7f, 2.8f, 1.8f));
     pack.Add("shard.lwo", MakeSingleCrystal("shard", "envmap06.png", 1.05f, 1.6f, 1.2f));
-    const int frames = 900;
+    const float seconds = 30.0f;
     struct Drift {
         const char* name;
         const char* mesh;
@@ -194,25 +161,23 @@ void MakeCrystalScene(ContentPack& pack) {
         {"shard3", "shard", 8.5f, 0.0f, 5.0f, 0.7f, 5.0f, 70.0f},
     };
     XMLNode root{"demo", {}, {}};
-    XMLNode& scene = Scene(root);
-    AddMesh(scene, "crystal", "crystal.lwo");
-    AddMesh(scene, "shard", "shard.lwo");
+    XMLNode& scene = root.Add("scene");
+    AddSceneMesh(scene, "crystal", "crystal.lwo");
+    AddSceneMesh(scene, "shard", "shard.lwo");
     for (const Drift& d : drifts) {
         std::string motion = std::string(d.name) + ".mot";
-        pack.Add(motion, WriteSMOT(Path(frames, 30, [&](float f, SMOTKey& k) {
-            float t = f / 30.0f;
+        pack.Add(motion, WriteSMOT(MotionPath(seconds, 1.0f, [&](float t, SMOTKey& k) {
             // Rising, wrapping round the page every 24 s.
             float y = d.y + d.speed * t;
             y = std::fmod(y + 9.0f, 18.0f) - 9.0f;
-            SetV(k.position, d.x + 0.8f * std::sin(t * 0.4f + d.phase), y, d.z);
-            SetV(k.rotation, 20.0f * std::sin(t * 0.5f + d.phase), d.spin * t, 25.0f + 10.0f * std::sin(t * 0.3f));
+            Set3(k.position, d.x + 0.8f * std::sin(t * 0.4f + d.phase), y, d.z);
+            Set3(k.rotation, 20.0f * std::sin(t * 0.5f + d.phase), d.spin * t, 25.0f + 10.0f * std::sin(t * 0.3f));
         })));
-        AddObject(scene, d.name, d.mesh, motion.c_str());
+        AddSceneObject(scene, d.name, d.mesh, motion.c_str());
     }
     scene.Add("camera").Set("motion", "crystcam.mot");
-    pack.Add("crystcam.mot", WriteSMOT(Path(frames, 45, [](float f, SMOTKey& k) {
-        float t = f / 30.0f;
-        SetV(k.position, 0.5f * std::sin(t * 0.3f), 0, 26.0f);
+    pack.Add("crystcam.mot", WriteSMOT(MotionPath(seconds, 1.5f, [](float t, SMOTKey& k) {
+        Set3(k.position, 0.5f * std::sin(t * 0.3f), 0, 26.0f);
     })));
     pack.Add("scene03.xml", WriteSceneXML(root));
 }

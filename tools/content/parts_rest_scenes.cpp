@@ -7,82 +7,17 @@
 //   worn by the second object), an ice platform (third object, hidden from
 //   the fixed camera below it) and shards circling the globe.
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "render3d/renderer.h"
 #include "tools/content/parts_rest.h"
 #include "tools/content/mesh_builder.h"
+#include "tools/content/motion_path.h"
 #include "tools/content/scene_writers.h"
 
 using namespace rest;
 
 namespace {
-
-// Keys every `step` frames from a function of the frame.
-std::vector<SMOTKey> Path(int frames, int step, const std::function<void(float t, SMOTKey&)>& at) {
-    std::vector<SMOTKey> keys;
-    for (int f = 0; f <= frames; f += step) {
-        SMOTKey k;
-        k.time = f;
-        at((float)f / 30.0f, k);
-        keys.push_back(k);
-    }
-    return keys;
-}
-
-void Set3(float* v, float x, float y, float z) { v[0] = x, v[1] = y, v[2] = z; }
-
-// Where a point lands in camera space, through the same matrices the scene
-// renderer builds for a camera at `pos` turned by `rot`.
-Vec3 CameraSpace(Vec3 pos, float rx, float ry, Vec3 point) {
-    float m[16], r[16];
-    MatrixIdentity(m);
-    MatrixRotationZ(r, 0.0f);
-    MatrixMultiply(m, r);
-    MatrixRotationY(r, -ry);
-    MatrixMultiply(m, r);
-    MatrixRotationX(r, -rx);
-    MatrixMultiply(m, r);
-    PolyVertex v{};
-    TransformPosition(point.x - pos.x, -(point.y - pos.y), -(point.z - pos.z), m, v);
-    return {v.x, v.y, v.z};
-}
-
-// Camera angles (degrees) that put `target` in the middle of the picture,
-// found by search so that they agree with the renderer whatever its sign
-// conventions.
-void LookAt(Vec3 pos, Vec3 target, float& rx, float& ry) {
-    auto bestOf = [](float lo, float hi, float step, const std::function<float(float)>& cost) {
-        float best = lo, bestCost = 1e30f;
-        for (float a = lo; a <= hi; a += step) {
-            float c = cost(a);
-            if (c < bestCost) bestCost = c, best = a;
-        }
-        return best;
-    };
-    auto yawCost = [&](float a) {
-        Vec3 c = CameraSpace(pos, 0.0f, a, target);
-        return c.z <= 0 ? 1e20f : std::fabs(c.x);
-    };
-    ry = bestOf(-180.0f, 180.0f, 0.5f, yawCost);
-    ry = bestOf(ry - 0.5f, ry + 0.5f, 0.005f, yawCost);
-    auto pitchCost = [&](float a) {
-        Vec3 c = CameraSpace(pos, a, ry, target);
-        return c.z <= 0 ? 1e20f : std::fabs(c.y);
-    };
-    rx = bestOf(-89.0f, 89.0f, 0.5f, pitchCost);
-    rx = bestOf(rx - 0.5f, rx + 0.5f, 0.005f, pitchCost);
-}
-
-XMLNode& NewScene(XMLNode& root) { return root.Add("scene"); }
-void AddMesh(XMLNode& scene, const char* name, const char* file) {
-    scene.Add("loadlwo").Set("name", name).Set("filename", file);
-}
-void AddObject(XMLNode& scene, const char* name, const char* mesh, const char* motion) {
-    scene.Add("object").Set("name", name).Set("mesh", mesh).Set("motion", motion);
-}
 
 // ---- Part 6 ----
 
@@ -103,22 +38,22 @@ void MakeBlobScene(ContentPack& pack) {
         AddCrystal(ring, c, axis, size, size * 1.4f, size * 1.3f, rng.Unit() * kPi);
     }
     pack.Add("icering.lwo", ring.Write());
-    const int frames = 600;
-    pack.Add("blob.mot", WriteSMOT(Path(frames, 30, [](float t, SMOTKey& k) {
+    const float seconds = 20.0f;
+    pack.Add("blob.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
         Set3(k.rotation, 20.0f * std::sin(t * 0.5f), 30.0f * t, 8.0f * std::sin(t * 0.3f));
     })));
-    pack.Add("icering.mot", WriteSMOT(Path(frames, 30, [](float t, SMOTKey& k) {
+    pack.Add("icering.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
         Set3(k.rotation, 24.0f + 8.0f * std::sin(t * 0.4f), -40.0f * t, 10.0f);
     })));
-    pack.Add("blobcam.mot", WriteSMOT(Path(frames, 45, [](float t, SMOTKey& k) {
+    pack.Add("blobcam.mot", WriteSMOT(MotionPath(seconds, 1.5f, [](float t, SMOTKey& k) {
         Set3(k.position, 0.8f * std::sin(t * 0.35f), 0.6f * std::sin(t * 0.27f), 29.0f - 2.0f * std::sin(t * 0.2f));
     })));
     XMLNode root{"demo", {}, {}};
-    XMLNode& scene = NewScene(root);
-    AddMesh(scene, "blob", "blob.lwo");
-    AddMesh(scene, "icering", "icering.lwo");
-    AddObject(scene, "blob", "blob", "blob.mot");
-    AddObject(scene, "icering", "icering", "icering.mot");
+    XMLNode& scene = root.Add("scene");
+    AddSceneMesh(scene, "blob", "blob.lwo");
+    AddSceneMesh(scene, "icering", "icering.lwo");
+    AddSceneObject(scene, "blob", "blob", "blob.mot");
+    AddSceneObject(scene, "icering", "icering", "icering.mot");
     scene.Add("camera").Set("motion", "blobcam.mot");
     pack.Add("scene05.xml", WriteSceneXML(root));
 }
@@ -155,8 +90,8 @@ void MakeFieldScene(ContentPack& pack) {
             ground.TriangleFacing(a, c, d, {0, -1, 0});
         }
     pack.Add("ground.lwo", ground.Write());
-    const int frames = 30 * 26;
-    pack.Add("fieldcam.mot", WriteSMOT(Path(frames, 30, [](float t, SMOTKey& k) {
+    const float seconds = 26.0f;
+    pack.Add("fieldcam.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
         Vec3 pos = {-6.0f + 0.5f * t + 2.0f * std::sin(t * 0.21f), 7.5f - 0.08f * t, 26.0f - 2.2f * t};
         Vec3 target = {pos.x + 4.0f * std::sin(t * 0.13f + 0.4f), 0.5f, pos.z - 22.0f};
         float rx, ry;
@@ -165,9 +100,9 @@ void MakeFieldScene(ContentPack& pack) {
         Set3(k.rotation, rx, ry, 2.0f * std::sin(t * 0.3f));
     })));
     XMLNode root{"demo", {}, {}};
-    XMLNode& scene = NewScene(root);
-    AddMesh(scene, "field", "field.lwo");
-    AddMesh(scene, "ground", "ground.lwo");
+    XMLNode& scene = root.Add("scene");
+    AddSceneMesh(scene, "field", "field.lwo");
+    AddSceneMesh(scene, "ground", "ground.lwo");
     scene.Add("object").Set("name", "ground").Set("mesh", "ground");
     scene.Add("object").Set("name", "field").Set("mesh", "field");
     scene.Add("camera").Set("motion", "fieldcam.mot");
@@ -208,29 +143,29 @@ void MakeMirrorScene(ContentPack& pack) {
     AddCrystal(shard, {0, 0, 0}, {0, 1, 0}, 0.8f, 1.4f, 1.1f, 0.0f);
     pack.Add("shard8.lwo", shard.Write());
 
-    const int frames = 30 * 24;
-    pack.Add("globe.mot", WriteSMOT(Path(frames, 30, [](float t, SMOTKey& k) {
+    const float seconds = 24.0f;
+    pack.Add("globe.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
         Set3(k.position, 0, 0.4f * std::sin(t * 0.8f), 0);
         Set3(k.rotation, 15.0f, 25.0f * t, 0);
     })));
-    pack.Add("screen.mot", WriteSMOT(Path(frames, 60, [](float, SMOTKey& k) {
+    pack.Add("screen.mot", WriteSMOT(MotionPath(seconds, 2.0f, [](float, SMOTKey& k) {
         Set3(k.position, -15.0f, 2.0f, -5.0f);
         Set3(k.rotation, 0, 28.0f, 0);
     })));
-    pack.Add("platform.mot", WriteSMOT(Path(frames, 60, [](float t, SMOTKey& k) {
+    pack.Add("platform.mot", WriteSMOT(MotionPath(seconds, 2.0f, [](float t, SMOTKey& k) {
         Set3(k.position, 0, -7.0f, 0);
         Set3(k.rotation, 0, 6.0f * t, 0);
     })));
     for (int i = 0; i < 5; i++) {
         std::string name = "orbit" + std::to_string(i) + ".mot";
-        pack.Add(name, WriteSMOT(Path(frames, 15, [i](float t, SMOTKey& k) {
+        pack.Add(name, WriteSMOT(MotionPath(seconds, 0.5f, [i](float t, SMOTKey& k) {
             float a = 2.0f * kPi * i / 5.0f + t * 0.7f;
             float r = 8.5f + 1.0f * std::sin(t * 0.9f + i);
             Set3(k.position, std::cos(a) * r, 2.5f * std::sin(t * 1.1f + i * 1.7f), std::sin(a) * r);
             Set3(k.rotation, 20.0f * i, 90.0f * t + 40.0f * i, 15.0f);
         })));
     }
-    pack.Add("mirrorcam.mot", WriteSMOT(Path(frames, 30, [](float t, SMOTKey& k) {
+    pack.Add("mirrorcam.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
         float a = -0.35f + 0.03f * t;
         Vec3 pos = {std::sin(a) * 31.0f - 3.0f, 7.0f + 1.5f * std::sin(t * 0.3f), std::cos(a) * 31.0f};
         float rx, ry;
@@ -239,17 +174,17 @@ void MakeMirrorScene(ContentPack& pack) {
         Set3(k.rotation, rx, ry, 0);
     })));
     XMLNode root{"demo", {}, {}};
-    XMLNode& scene = NewScene(root);
-    AddMesh(scene, "globe", "globe.lwo");
-    AddMesh(scene, "screen", "screen.lwo");
-    AddMesh(scene, "platform", "platform.lwo");
-    AddMesh(scene, "shard8", "shard8.lwo");
-    AddObject(scene, "globe", "globe", "globe.mot");
-    AddObject(scene, "screen", "screen", "screen.mot");
-    AddObject(scene, "platform", "platform", "platform.mot");
+    XMLNode& scene = root.Add("scene");
+    AddSceneMesh(scene, "globe", "globe.lwo");
+    AddSceneMesh(scene, "screen", "screen.lwo");
+    AddSceneMesh(scene, "platform", "platform.lwo");
+    AddSceneMesh(scene, "shard8", "shard8.lwo");
+    AddSceneObject(scene, "globe", "globe", "globe.mot");
+    AddSceneObject(scene, "screen", "screen", "screen.mot");
+    AddSceneObject(scene, "platform", "platform", "platform.mot");
     for (int i = 0; i < 5; i++) {
         std::string name = "orbit" + std::to_string(i);
-        AddObject(scene, name.c_str(), "shard8", (name + ".mot").c_str());
+        AddSceneObject(scene, name.c_str(), "shard8", (name + ".mot").c_str());
     }
     scene.Add("camera").Set("motion", "mirrorcam.mot");
     pack.Add("scene07.xml", WriteSceneXML(root));
