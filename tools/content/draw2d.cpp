@@ -131,21 +131,46 @@ void AddMask(Image& image, const Mask& mask, uint32_t colour, int amount) {
         }
 }
 
-std::string FindFontFile(const char* fileName) {
+void StrokeLine(Mask& mask, Point2 a, Point2 b, float w, int strength) {
+    int x0 = (int)std::floor(std::fmin(a.x, b.x) - w - 1), x1 = (int)std::ceil(std::fmax(a.x, b.x) + w + 1);
+    int y0 = (int)std::floor(std::fmin(a.y, b.y) - w - 1), y1 = (int)std::ceil(std::fmax(a.y, b.y) + w + 1);
+    float dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) {
+            if (x < 0 || y < 0 || x >= mask.width || y >= mask.height) continue;
+            float px = (float)x + 0.5f - a.x, py = (float)y + 0.5f - a.y;
+            float t = len2 > 0 ? Clamp01((px * dx + py * dy) / len2) : 0.0f;
+            float ex = px - t * dx, ey = py - t * dy;
+            float d = std::sqrt(ex * ex + ey * ey);
+            int v = (int)std::lround(Clamp01(w * 0.5f + 0.5f - d) * strength);
+            uint8_t& m = mask.cover[(size_t)y * mask.width + x];
+            if (v > m) m = (uint8_t)v;
+        }
+}
+
+std::string FindFontFile(const char* fileName, const char* folder) {
+    if (folder) {
+        std::string path = std::string(folder) + "/" + fileName;
+        return access(path.c_str(), R_OK) == 0 ? path : "";
+    }
     static const char* const folders[] = {
         "/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
         "/usr/share/fonts/TTF/",             "/usr/local/share/fonts/",
         "/usr/share/fonts/truetype/",
     };
-    for (const char* folder : folders) {
-        std::string path = std::string(folder) + fileName;
+    for (const char* f : folders) {
+        std::string path = std::string(f) + fileName;
         if (access(path.c_str(), R_OK) == 0) return path;
     }
     return "";
 }
 
-bool OpenFont(TextFont& font, const char* fileName) {
-    std::string path = FindFontFile(fileName);
+bool OpenFont(TextFont& font, const char* fileName, const char* folder) {
+    std::string path = FindFontFile(fileName, folder);
+    if (path.empty() && folder) {
+        fprintf(stderr, "vormark-content: font %s not found in %s\n", fileName, folder);
+        return false;
+    }
     if (path.empty()) {
         fprintf(stderr,
                 "vormark-content: font %s not found (looked in /usr/share/fonts); "

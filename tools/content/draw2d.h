@@ -56,21 +56,29 @@ void BlendMask(Image& image, const Mask& mask, uint32_t colour, int opacity);
 // Adds colour * coverage * amount / (255 * 255) to the image, saturating.
 void AddMask(Image& image, const Mask& mask, uint32_t colour, int amount);
 
+// A point of a shape drawn into a mask, in pixels.
+struct Point2 {
+    float x, y;
+};
+// An antialiased line of width w from a to b into the mask, at most
+// `strength` coverage, kept where the mask already covers more.
+void StrokeLine(Mask& mask, Point2 a, Point2 b, float w, int strength);
+
 // ---- Text ----
 
-// Full path of a font file found in the usual system font folders (Debian's
-// fonts-dejavu-core puts DejaVu in /usr/share/fonts/truetype/dejavu), or ""
-// when it is nowhere.
-std::string FindFontFile(const char* fileName);
+// Full path of a font file found in `folder`, or when it is null in the
+// usual system font folders (Debian's fonts-dejavu-core puts DejaVu in
+// /usr/share/fonts/truetype/dejavu); "" when it is nowhere.
+std::string FindFontFile(const char* fileName, const char* folder = nullptr);
 
 struct TextFont {
     FT_LibraryRec_* library = nullptr;
     FT_FaceRec_* face = nullptr;
 };
 // Opens a font by file name (searched as FindFontFile does). Returns false,
-// with a line on stderr naming the file and the package, when it is missing
-// or unreadable.
-bool OpenFont(TextFont& font, const char* fileName);
+// with a line on stderr naming the file (and the package, when it was looked
+// for in the system's folders), when it is missing or unreadable.
+bool OpenFont(TextFont& font, const char* fileName, const char* folder = nullptr);
 void CloseFont(TextFont& font);
 
 // Width in pixels of a line set at pixelSize with `spacing` extra pixels

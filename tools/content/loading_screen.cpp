@@ -3,19 +3,14 @@
 // Both sizes are drawn at their own resolution from the same layout, so the
 // small one has crisp text instead of a downscaled copy.
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "base/colour.h"
 #include "base/noise.h"
 #include "tools/content/content.h"
 #include "tools/content/draw2d.h"
+#include "tools/content/show.h"
 
 namespace {
-
-struct Fonts {
-    TextFont bold, regular, mono;
-};
 
 // Text sizes per screen size: the small screen gets its own sizes, a little
 // larger than half, so its lines stay legible.
@@ -156,7 +151,7 @@ int CentreX(const Image& img, const TextFont& font, int size, const char* text, 
     return (img.width - TextWidth(font, size, text, spacing)) / 2;
 }
 
-void DrawTexts(Image& img, const Fonts& f, const Layout& L) {
+void DrawTexts(Image& img, const ContentFonts& f, const Layout& L) {
     const char* title = "Vormark";
     const char* name = "TALVREN";
     const char* loading = "loading";
@@ -206,7 +201,7 @@ void DrawTexts(Image& img, const Fonts& f, const Layout& L) {
     }
 }
 
-Image MakeLoading(int w, int h, const Fonts& fonts, const Layout& layout) {
+Image MakeLoading(int w, int h, const ContentFonts& fonts, const Layout& layout) {
     Image img = AllocImage(w, h);
     if (IsEmpty(img)) return img;
     DrawSky(img);
@@ -219,19 +214,8 @@ Image MakeLoading(int w, int h, const Fonts& fonts, const Layout& layout) {
 
 }  // namespace
 
-void MakeLoadingScreens(ContentPack& pack) {
-    Fonts fonts;
-    if (!OpenFont(fonts.bold, "DejaVuSans-Bold.ttf") || !OpenFont(fonts.regular, "DejaVuSans.ttf") ||
-        !OpenFont(fonts.mono, "DejaVuSansMono.ttf")) {
-        fprintf(stderr, "vormark-content: cannot draw the loading screen without its fonts\n");
-        exit(1);
-    }
+void MakeLoadingScreens(ContentPack& pack, const ContentFonts& fonts) {
     Image big = MakeLoading(640, 480, fonts, kLarge), small = MakeLoading(320, 240, fonts, kSmall);
-    pack.Add("load.png", EncodePNG(big, false));
-    pack.Add("load_320.png", EncodePNG(small, false));
-    FreeImage(big);
-    FreeImage(small);
-    CloseFont(fonts.bold);
-    CloseFont(fonts.regular);
-    CloseFont(fonts.mono);
+    AddPNG(pack, "load.png", big, false);
+    AddPNG(pack, "load_320.png", small, false);
 }
