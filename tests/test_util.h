@@ -22,6 +22,8 @@ struct ScopedDir {
 };
 
 void WriteFile(const std::string& path, const std::string& bytes);
+// The whole file, "" when it cannot be read.
+std::string ReadFile(const std::string& path);
 std::string CorpusDir();  // "" when the shared corpus is absent
 
 // Skips the calling test when the shared corpus is not beside the checkout.
