@@ -141,8 +141,7 @@ void DrawVignette(Image& img) {
             float d = u * u * 1.3f + v * v * 1.6f;
             float k = 1.0f - 0.55f * SmoothStep(0.08f, 0.6f, d);
             uint32_t& p = img.pixels[(size_t)y * img.width + x];
-            Rgbf c = ToRgbf(p);
-            p = PackRgbf({c.r * k, c.g * k, c.b * k});
+            p = PackRgbf(ToRgbf(p) * k);
         }
     }
 }
