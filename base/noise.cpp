@@ -79,7 +79,7 @@ void PeriodicCells(float x, float y, int cells, uint32_t seed, float& f1, float&
         for (int i = -1; i <= 1; i++) {
             int gx = cx + i, gy = cy + j;
             int wx = ((gx % cells) + cells) % cells, wy = ((gy % cells) + cells) % cells;
-            uint32_t h = Hash32((uint32_t)(wx * 73856093) ^ (uint32_t)(wy * 19349663) ^ seed);
+            uint32_t h = Hash32((uint32_t)wx * 73856093u ^ (uint32_t)wy * 19349663u ^ seed);
             float px = (float)gx + (float)(h & 0xFFFF) / 65536.0f;
             float py = (float)gy + (float)(h >> 16) / 65536.0f;
             float d = std::sqrt((px - x) * (px - x) + (py - y) * (py - y));
