@@ -5,79 +5,39 @@
 
 #include <cmath>
 
+#include "base/colour.h"
+#include "base/noise.h"
+
 namespace {
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
+// The dialog's blends clamp their weight: a ridge's first row starts above
+// its crest, where the weight would be negative.
+Rgbf Blend(Rgbf a, Rgbf b, float t) { return Mix(a, b, Clamp01(t)); }
 
-uint32_t Hash(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-
-float Lattice(int x, int y, uint32_t seed) {
-    return (float)(Hash((uint32_t)x * 0x8da6b343u ^ Hash((uint32_t)y * 0xd8163841u ^ seed)) >> 8) /
-           16777215.0f;
-}
-
-// Smooth value noise in 0..1.
-float Noise(float x, float y, uint32_t seed) {
-    float fx = std::floor(x), fy = std::floor(y);
-    int ix = (int)fx, iy = (int)fy;
-    float tx = x - fx, ty = y - fy;
-    tx = tx * tx * (3.0f - 2.0f * tx);
-    ty = ty * ty * (3.0f - 2.0f * ty);
-    float a = Lattice(ix, iy, seed), b = Lattice(ix + 1, iy, seed);
-    float c = Lattice(ix, iy + 1, seed), d = Lattice(ix + 1, iy + 1, seed);
-    float top = a + (b - a) * tx, bottom = c + (d - c) * tx;
-    return top + (bottom - top) * ty;
-}
-
-struct Colour {
-    float r, g, b;
-};
-
-Colour Mix(Colour a, Colour b, float t) {
-    t = Clamp01(t);
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
-
-uint32_t Pack(Colour c) {
-    auto ch = [](float v) { return (uint32_t)std::lround(v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v); };
-    return 0xFF000000u | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
-}
-
-const Colour kNight = {3, 6, 18}, kDeep = {10, 28, 62}, kIce = {150, 215, 255};
-const Colour kGreen = {40, 230, 160}, kViolet = {140, 70, 235};
+const Rgbf kNight = {3, 6, 18}, kDeep = {10, 28, 62}, kIce = {150, 215, 255};
+const Rgbf kGreen = {40, 230, 160}, kViolet = {140, 70, 235};
 
 // Night sky with an aurora curtain whose lower edge runs along `edge`(u)
 // and whose light fades upwards from green into violet.
-Colour Sky(float u, float v, float edge, float strength, uint32_t seed) {
-    Colour c = Mix(kNight, kDeep, v);
+Rgbf Sky(float u, float v, float edge, float strength, uint32_t seed) {
+    Rgbf c = Blend(kNight, kDeep, v);
     float d = v - edge;
     float body = d > 0.0f ? std::exp(-d * d / 0.0015f) : std::exp(d / 0.22f);
-    float rays = Noise(u * 26.0f - d * 6.0f, v * 1.5f, seed);
+    float rays = CubicValueNoise(u * 26.0f - d * 6.0f, v * 1.5f, seed);
     rays = 0.3f + rays * rays * 1.2f;
     float light = body * rays * strength;
     float up = Clamp01(-d / 0.2f);
-    c.r += (kGreen.r * (1.0f - up) + kViolet.r * up) * light;
-    c.g += (kGreen.g * (1.0f - up) + kViolet.g * up) * light;
-    c.b += (kGreen.b * (1.0f - up) + kViolet.b * up) * light;
-    return c;
+    return c + Mix(kGreen, kViolet, up) * light;
 }
 
 void Stars(Image& img, int count, uint32_t seed, float maxV) {
     for (int i = 0; i < count; i++) {
-        uint32_t h = Hash(seed + (uint32_t)i * 0x9e3779b9u);
+        uint32_t h = Hash32(seed + (uint32_t)i * 0x9e3779b9u);
         int x = (int)(h % (uint32_t)img.width);
         int y = (int)((h >> 12) % (uint32_t)(img.height * maxV));
         int bright = 90 + (int)((h >> 24) % 166);
         uint32_t& p = img.pixels[y * img.width + x];
-        int r = (int)((p >> 16) & 0xFF) + bright, g = (int)((p >> 8) & 0xFF) + bright,
-            b = (int)(p & 0xFF) + bright;
+        int r = ColourR(p) + bright, g = ColourG(p) + bright, b = ColourB(p) + bright;
         p = 0xFF000000u | (uint32_t)(r > 255 ? 255 : r) << 16 | (uint32_t)(g > 255 ? 255 : g) << 8 |
             (uint32_t)(b > 255 ? 255 : b);
     }
@@ -87,7 +47,7 @@ void Stars(Image& img, int count, uint32_t seed, float maxV) {
 float Ridge(float u, float base, float height, float freq, uint32_t seed) {
     float n = 0.0f, w = 1.0f, total = 0.0f;
     for (int o = 0; o < 3; o++) {
-        float r = 1.0f - std::fabs(2.0f * Noise(u * freq, 1.5f, seed + (uint32_t)o) - 1.0f);
+        float r = 1.0f - std::fabs(2.0f * CubicValueNoise(u * freq, 1.5f, seed + (uint32_t)o) - 1.0f);
         n += r * r * w;
         total += w;
         w *= 0.45f;
@@ -97,21 +57,18 @@ float Ridge(float u, float base, float height, float freq, uint32_t seed) {
 }
 
 // Paints one ridge: dark ice below the crest, a thin rim of light on top.
-void Ridges(Image& img, float base, float height, float freq, uint32_t seed, Colour body,
-            Colour rim) {
+void Ridges(Image& img, float base, float height, float freq, uint32_t seed, Rgbf body, Rgbf rim) {
     for (int x = 0; x < img.width; x++) {
         float u = ((float)x + 0.5f) / (float)img.width;
         float top = Ridge(u, base, height, freq, seed) * (float)img.height;
         for (int y = (int)top; y < img.height; y++) {
             if (y < 0) continue;
             float below = (float)y - top;
-            Colour c = Mix(body, {body.r * 0.4f, body.g * 0.4f, body.b * 0.4f},
-                           below / ((float)img.height - top + 1.0f));
-            c = Mix(c, rim, std::exp(-below / 1.2f) * 0.8f);
+            Rgbf c = Blend(body, body * 0.4f, below / ((float)img.height - top + 1.0f));
+            c = Blend(c, rim, std::exp(-below / 1.2f) * 0.8f);
             uint32_t& p = img.pixels[y * img.width + x];
             float cover = Clamp01(below + 1.0f);
-            Colour old = {(float)((p >> 16) & 0xFF), (float)((p >> 8) & 0xFF), (float)(p & 0xFF)};
-            p = Pack(Mix(old, c, cover));
+            p = PackRgbf(Blend(ToRgbf(p), c, cover));
         }
     }
 }
@@ -152,8 +109,8 @@ Image MakeDialogLogoArt() {
         float v = ((float)y + 0.5f) / (float)img.height;
         for (int x = 0; x < img.width; x++) {
             float u = ((float)x + 0.5f) / (float)img.width;
-            float edge = 0.62f + 0.12f * std::sin(u * 6.0f + 0.4f) + 0.1f * (Noise(u * 3.0f, 0.3f, 17) - 0.5f);
-            img.pixels[y * img.width + x] = Pack(Sky(u, v, edge, 0.55f, 0x2b1u));
+            float edge = 0.62f + 0.12f * std::sin(u * 6.0f + 0.4f) + 0.1f * (CubicValueNoise(u * 3.0f, 0.3f, 17) - 0.5f);
+            img.pixels[y * img.width + x] = PackRgbf(Sky(u, v, edge, 0.55f, 0x2b1u));
         }
     }
     Stars(img, 40, 0x51u, 0.7f);
@@ -169,7 +126,7 @@ Image MakeDialogSideArt() {
         for (int x = 0; x < img.width; x++) {
             float u = ((float)x + 0.5f) / (float)img.width;
             float edge = 0.36f + 0.05f * std::sin(u * 5.0f + 1.3f);
-            img.pixels[y * img.width + x] = Pack(Sky(u, v * 0.9f + 0.05f, edge, 0.6f, 0x6c3u));
+            img.pixels[y * img.width + x] = PackRgbf(Sky(u, v * 0.9f + 0.05f, edge, 0.6f, 0x6c3u));
         }
     }
     Stars(img, 45, 0x3d2u, 0.75f);
@@ -182,10 +139,8 @@ Image MakeDialogSideArt() {
             float halo = std::exp(-d / 4.0f) * 0.55f;
             float line = Clamp01(1.6f - d);  // about 1.5 px wide, antialiased
             uint32_t& p = img.pixels[y * img.width + x];
-            Colour c = {(float)((p >> 16) & 0xFF), (float)((p >> 8) & 0xFF), (float)(p & 0xFF)};
-            c = {c.r + 40.0f * halo, c.g + 170.0f * halo, c.b + 255.0f * halo};
-            c = Mix(c, {240, 250, 255}, line);
-            p = Pack(c);
+            Rgbf c = ToRgbf(p) + Rgbf{40, 170, 255} * halo;
+            p = PackRgbf(Blend(c, {240, 250, 255}, line));
         }
     }
     Ridges(img, 0.97f, 0.16f, 1.6f, 0x91u, {22, 48, 88}, kIce);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/noise.h"
 #include "media/compose.h"
 #include "tools/content/draw2d.h"
 

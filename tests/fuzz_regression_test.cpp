@@ -30,17 +30,6 @@ const Target kTargets[] = {
     {"xm_sync", FuzzXMSync},
 };
 
-std::string ReadAll(const std::string& path) {
-    std::string bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0) bytes.append(chunk, n);
-    fclose(f);
-    return bytes;
-}
-
 std::vector<std::string> FilesIn(const std::string& dir) {
     std::vector<std::string> files;
     if (DIR* d = opendir(dir.c_str())) {
@@ -64,7 +53,7 @@ TEST(FuzzRegression, EverySavedInputPassesItsEntry) {
     for (const Target& t : kTargets) {
         for (const std::string& path : FilesIn(RegressionDir(t.folder))) {
             SCOPED_TRACE(path);
-            std::string bytes = ReadAll(path);
+            std::string bytes = ReadFile(path);
             EXPECT_EQ(t.entry((const uint8_t*)bytes.data(), bytes.size()), 0);
             replayed++;
         }
@@ -77,7 +66,7 @@ TEST(FuzzRegression, EverySavedInputPassesItsEntry) {
 // differences of the spline segment. Halfway between its two middle keys
 // the curve is between their values.
 TEST(FuzzRegression, MotionKeysAtFarApartTimesInterpolate) {
-    std::string bytes = ReadAll(RegressionDir("motion") + "/key-times-far-apart.mot");
+    std::string bytes = ReadFile(RegressionDir("motion") + "/key-times-far-apart.mot");
     ASSERT_EQ(bytes.size(), 16u + 4 * 92u);
     // Position x of the keys: 1, 5, 7, 9 (the middle keys at times -1000
     // and 1000).
@@ -102,7 +91,7 @@ TEST(FuzzRegression, FatalXMLErrorUnwindsThroughTheExitHook) {
     };
     void (*previous)(int) = XMLFatalExit;
     XMLFatalExit = [](int status) { throw Fatal{status}; };
-    std::string xml = ReadAll(RegressionDir("scene_xml") + "/fatal-error-releases-parser.xml");
+    std::string xml = ReadFile(RegressionDir("scene_xml") + "/fatal-error-releases-parser.xml");
     ASSERT_FALSE(xml.empty());
     int status = 0;
     Scene scene;

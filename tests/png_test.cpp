@@ -5,21 +5,12 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <cstring>
 #include <string>
 
 #include "base/msgbox.h"
 #include "media/png.h"
 #include "tests/test_util.h"
-
-static std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // DecodePNG frees the file's data only after a successful decode; a refused
 // file stays with the caller, as with LoadTexture.
@@ -30,7 +21,7 @@ static Image DecodeAndRelease(MemFile file) {
 }
 
 static Image DecodeCorpus(const std::string& name) {
-    std::string bytes = ReadAll(CorpusDir() + "/png/" + name);
+    std::string bytes = ReadFile(CorpusDir() + "/png/" + name);
     testing::internal::CaptureStdout();
     Image img = DecodeAndRelease(MakeMemFile(name, bytes));
     testing::internal::GetCapturedStdout();
@@ -165,7 +156,7 @@ TEST(DecodePNG, EmptyFilePrintsTheNameAndGivesAnEmptyImage) {
 
 TEST(DecodePNG, TruncatedFileGivesAnEmptyImage) {
     REQUIRE_CORPUS();
-    std::string bytes = ReadAll(CorpusDir() + "/png/basn2c08.png");
+    std::string bytes = ReadFile(CorpusDir() + "/png/basn2c08.png");
     for (size_t cut : {8ul, 33ul, bytes.size() / 2, bytes.size() - 12}) {
         testing::internal::CaptureStdout();
         Image img = DecodeAndRelease(MakeMemFile("cut.png", bytes.substr(0, cut)));
@@ -205,7 +196,7 @@ TEST(DecodePNG, HugeDeclaredSizeIsRefusedWithAClearMessage) {
 TEST(DecodePNG, SuccessfulDecodeTakesOwnershipOfTheFileData) {
     REQUIRE_CORPUS();
     // Under ASan a double free or a leak of the file's block would be reported.
-    std::string bytes = ReadAll(CorpusDir() + "/png/basn3p04.png");
+    std::string bytes = ReadFile(CorpusDir() + "/png/basn3p04.png");
     MemFile f = MakeMemFile("basn3p04.png", bytes);
     Image img = DecodePNG(f);
     EXPECT_EQ(img.width, 32);

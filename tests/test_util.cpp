@@ -56,6 +56,17 @@ void WriteFile(const std::string& path, const std::string& bytes) {
     fclose(f);
 }
 
+std::string ReadFile(const std::string& path) {
+    std::string bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof(chunk), f)) > 0) bytes.append(chunk, n);
+    fclose(f);
+    return bytes;
+}
+
 std::string CorpusDir() {
     struct stat st;
     if (stat(VORMARK_CORPUS_DIR, &st) == 0 && S_ISDIR(st.st_mode)) return VORMARK_CORPUS_DIR;

@@ -24,6 +24,8 @@ struct ScopedDir {
 };
 
 void WriteFile(const std::string& path, const std::string& bytes);
+// The whole file, "" when it cannot be read.
+std::string ReadFile(const std::string& path);
 std::string CorpusDir();  // "" when the shared corpus is absent
 
 // Saves the whole Screen state (size, frame buffer, row table) and puts it

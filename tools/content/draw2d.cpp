@@ -43,44 +43,6 @@ void FillVerticalGradient(Image& image, const GradientStop* stops, int count) {
     }
 }
 
-uint32_t Hash32(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352du;
-    x ^= x >> 15;
-    x *= 0x846ca68bu;
-    x ^= x >> 16;
-    return x;
-}
-
-static float Lattice(int x, int y, uint32_t seed) {
-    uint32_t h = Hash32((uint32_t)x * 0x8da6b343u ^ Hash32((uint32_t)y * 0xd8163841u ^ seed));
-    return (float)(h >> 8) * (1.0f / 16777215.0f);
-}
-
-static float Quintic(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
-
-float ValueNoise(float x, float y, uint32_t seed) {
-    float fx = std::floor(x), fy = std::floor(y);
-    int ix = (int)fx, iy = (int)fy;
-    float tx = Quintic(x - fx), ty = Quintic(y - fy);
-    float a = Lattice(ix, iy, seed), b = Lattice(ix + 1, iy, seed);
-    float c = Lattice(ix, iy + 1, seed), d = Lattice(ix + 1, iy + 1, seed);
-    float top = a + (b - a) * tx, bottom = c + (d - c) * tx;
-    return top + (bottom - top) * ty;
-}
-
-float FractalNoise(float x, float y, int octaves, uint32_t seed) {
-    float sum = 0.0f, weight = 1.0f, total = 0.0f;
-    for (int i = 0; i < octaves; i++) {
-        sum += ValueNoise(x, y, seed + (uint32_t)i * 0x9e3779b9u) * weight;
-        total += weight;
-        weight *= 0.5f;
-        x *= 2.0f;
-        y *= 2.0f;
-    }
-    return total > 0.0f ? sum / total : 0.0f;
-}
-
 void BlendPixel(Image& image, int x, int y, uint32_t colour, int alpha) {
     if (x < 0 || y < 0 || x >= image.width || y >= image.height || alpha <= 0) return;
     if (alpha > 255) alpha = 255;
@@ -169,21 +131,46 @@ void AddMask(Image& image, const Mask& mask, uint32_t colour, int amount) {
         }
 }
 
-std::string FindFontFile(const char* fileName) {
+void StrokeLine(Mask& mask, Point2 a, Point2 b, float w, int strength) {
+    int x0 = (int)std::floor(std::fmin(a.x, b.x) - w - 1), x1 = (int)std::ceil(std::fmax(a.x, b.x) + w + 1);
+    int y0 = (int)std::floor(std::fmin(a.y, b.y) - w - 1), y1 = (int)std::ceil(std::fmax(a.y, b.y) + w + 1);
+    float dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++) {
+            if (x < 0 || y < 0 || x >= mask.width || y >= mask.height) continue;
+            float px = (float)x + 0.5f - a.x, py = (float)y + 0.5f - a.y;
+            float t = len2 > 0 ? Clamp01((px * dx + py * dy) / len2) : 0.0f;
+            float ex = px - t * dx, ey = py - t * dy;
+            float d = std::sqrt(ex * ex + ey * ey);
+            int v = (int)std::lround(Clamp01(w * 0.5f + 0.5f - d) * strength);
+            uint8_t& m = mask.cover[(size_t)y * mask.width + x];
+            if (v > m) m = (uint8_t)v;
+        }
+}
+
+std::string FindFontFile(const char* fileName, const char* folder) {
+    if (folder) {
+        std::string path = std::string(folder) + "/" + fileName;
+        return access(path.c_str(), R_OK) == 0 ? path : "";
+    }
     static const char* const folders[] = {
         "/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
         "/usr/share/fonts/TTF/",             "/usr/local/share/fonts/",
         "/usr/share/fonts/truetype/",
     };
-    for (const char* folder : folders) {
-        std::string path = std::string(folder) + fileName;
+    for (const char* f : folders) {
+        std::string path = std::string(f) + fileName;
         if (access(path.c_str(), R_OK) == 0) return path;
     }
     return "";
 }
 
-bool OpenFont(TextFont& font, const char* fileName) {
-    std::string path = FindFontFile(fileName);
+bool OpenFont(TextFont& font, const char* fileName, const char* folder) {
+    std::string path = FindFontFile(fileName, folder);
+    if (path.empty() && folder) {
+        fprintf(stderr, "vormark-content: font %s not found in %s\n", fileName, folder);
+        return false;
+    }
     if (path.empty()) {
         fprintf(stderr,
                 "vormark-content: font %s not found (looked in /usr/share/fonts); "

@@ -1,23 +1,20 @@
 // Drawing helpers for the content makers: antialiased FreeType text with
-// letter spacing, coverage masks with blur for glows, colour gradients and
-// deterministic noise. Everything here gives the same pixels on every run.
+// letter spacing, coverage masks with blur for glows and colour gradients.
+// Everything here gives the same pixels on every run. The colour maths and
+// noise they paint with are in base/colour.h and base/noise.h.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/colour.h"
 #include "base/image.h"
 
 struct FT_LibraryRec_;
 struct FT_FaceRec_;
 
-// ---- Colours (0xAARRGGBB words) ----
+// ---- Colours (0xAARRGGBB words; channels and Rgb() in base/colour.h) ----
 
-inline int ColourR(uint32_t c) { return (int)((c >> 16) & 0xFF); }
-inline int ColourG(uint32_t c) { return (int)((c >> 8) & 0xFF); }
-inline int ColourB(uint32_t c) { return (int)(c & 0xFF); }
-// An opaque colour from 0xRRGGBB.
-inline uint32_t Rgb(uint32_t rgb) { return 0xFF000000u | (rgb & 0xFFFFFFu); }
 // a + (b - a) * t per channel, t clamped to 0..1, rounded.
 uint32_t LerpColour(uint32_t a, uint32_t b, float t);
 
@@ -29,28 +26,6 @@ struct GradientStop {
 uint32_t GradientAt(const GradientStop* stops, int count, float t);
 // Fills the image top to bottom with the gradient.
 void FillVerticalGradient(Image& image, const GradientStop* stops, int count);
-
-// ---- Deterministic noise and random numbers ----
-
-// A 32-bit integer hash with good avalanche (lowbias32).
-uint32_t Hash32(uint32_t x);
-// Smooth value noise in 0..1 on an integer lattice, quintic interpolation.
-float ValueNoise(float x, float y, uint32_t seed);
-// Sum of `octaves` value-noise layers, each at twice the frequency and half
-// the weight of the previous one, normalised to 0..1.
-float FractalNoise(float x, float y, int octaves, uint32_t seed);
-
-// A small linear congruential generator; the sequence depends on the seed only.
-struct Lcg {
-    uint32_t state;
-    explicit Lcg(uint32_t seed) : state(seed) {}
-    uint32_t Next() {
-        state = state * 1664525u + 1013904223u;
-        return state;
-    }
-    // Uniform in [0, 1).
-    float Unit() { return (float)(Next() >> 8) * (1.0f / 16777216.0f); }
-};
 
 // ---- Pixel writes ----
 
@@ -81,21 +56,29 @@ void BlendMask(Image& image, const Mask& mask, uint32_t colour, int opacity);
 // Adds colour * coverage * amount / (255 * 255) to the image, saturating.
 void AddMask(Image& image, const Mask& mask, uint32_t colour, int amount);
 
+// A point of a shape drawn into a mask, in pixels.
+struct Point2 {
+    float x, y;
+};
+// An antialiased line of width w from a to b into the mask, at most
+// `strength` coverage, kept where the mask already covers more.
+void StrokeLine(Mask& mask, Point2 a, Point2 b, float w, int strength);
+
 // ---- Text ----
 
-// Full path of a font file found in the usual system font folders (Debian's
-// fonts-dejavu-core puts DejaVu in /usr/share/fonts/truetype/dejavu), or ""
-// when it is nowhere.
-std::string FindFontFile(const char* fileName);
+// Full path of a font file found in `folder`, or when it is null in the
+// usual system font folders (Debian's fonts-dejavu-core puts DejaVu in
+// /usr/share/fonts/truetype/dejavu); "" when it is nowhere.
+std::string FindFontFile(const char* fileName, const char* folder = nullptr);
 
 struct TextFont {
     FT_LibraryRec_* library = nullptr;
     FT_FaceRec_* face = nullptr;
 };
 // Opens a font by file name (searched as FindFontFile does). Returns false,
-// with a line on stderr naming the file and the package, when it is missing
-// or unreadable.
-bool OpenFont(TextFont& font, const char* fileName);
+// with a line on stderr naming the file (and the package, when it was looked
+// for in the system's folders), when it is missing or unreadable.
+bool OpenFont(TextFont& font, const char* fileName, const char* folder = nullptr);
 void CloseFont(TextFont& font);
 
 // Width in pixels of a line set at pixelSize with `spacing` extra pixels

@@ -3,17 +3,14 @@
 // Both sizes are drawn at their own resolution from the same layout, so the
 // small one has crisp text instead of a downscaled copy.
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
+#include "base/colour.h"
+#include "base/noise.h"
 #include "tools/content/content.h"
 #include "tools/content/draw2d.h"
+#include "tools/content/show.h"
 
 namespace {
-
-struct Fonts {
-    TextFont bold, regular, mono;
-};
 
 // Text sizes per screen size: the small screen gets its own sizes, a little
 // larger than half, so its lines stay legible.
@@ -27,21 +24,6 @@ struct Layout {
 
 const Layout kLarge = {82, 6, 246, 21, 15, 300, 13, 5, 452, 270, 150, 7};
 const Layout kSmall = {42, 3, 123, 12, 7, 151, 10, 3, 227, 135, 75, 4};
-
-float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
-float SmoothStep(float a, float b, float v) {
-    float t = Clamp01((v - a) / (b - a));
-    return t * t * (3.0f - 2.0f * t);
-}
-
-struct Rgbf {
-    float r, g, b;
-};
-Rgbf ToRgbf(uint32_t c) { return {(float)ColourR(c), (float)ColourG(c), (float)ColourB(c)}; }
-uint32_t FromRgbf(Rgbf c) {
-    auto ch = [](float v) { return (uint32_t)std::lround(v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v); };
-    return 0xFF000000u | ch(c.r) << 16 | ch(c.g) << 8 | ch(c.b);
-}
 
 // Height (0 top .. 1 bottom) of the aurora curtain's lower edge at u.
 float CurtainEdge(float u, float base, float wave, uint32_t seed) {
@@ -84,7 +66,7 @@ void DrawSky(Image& img) {
             c.r += green.r * g + violet.r * p;
             c.g += green.g * g + violet.g * p;
             c.b += green.b * g + violet.b * p;
-            img.pixels[(size_t)y * img.width + x] = FromRgbf(c);
+            img.pixels[(size_t)y * img.width + x] = PackRgbf(c);
         }
     }
 }
@@ -159,8 +141,7 @@ void DrawVignette(Image& img) {
             float d = u * u * 1.3f + v * v * 1.6f;
             float k = 1.0f - 0.55f * SmoothStep(0.08f, 0.6f, d);
             uint32_t& p = img.pixels[(size_t)y * img.width + x];
-            Rgbf c = ToRgbf(p);
-            p = FromRgbf({c.r * k, c.g * k, c.b * k});
+            p = PackRgbf(ToRgbf(p) * k);
         }
     }
 }
@@ -169,7 +150,7 @@ int CentreX(const Image& img, const TextFont& font, int size, const char* text, 
     return (img.width - TextWidth(font, size, text, spacing)) / 2;
 }
 
-void DrawTexts(Image& img, const Fonts& f, const Layout& L) {
+void DrawTexts(Image& img, const ContentFonts& f, const Layout& L) {
     const char* title = "Vormark";
     const char* name = "TALVREN";
     const char* loading = "loading";
@@ -219,7 +200,7 @@ void DrawTexts(Image& img, const Fonts& f, const Layout& L) {
     }
 }
 
-Image MakeLoading(int w, int h, const Fonts& fonts, const Layout& layout) {
+Image MakeLoading(int w, int h, const ContentFonts& fonts, const Layout& layout) {
     Image img = AllocImage(w, h);
     if (IsEmpty(img)) return img;
     DrawSky(img);
@@ -232,19 +213,8 @@ Image MakeLoading(int w, int h, const Fonts& fonts, const Layout& layout) {
 
 }  // namespace
 
-void MakeLoadingScreens(ContentPack& pack) {
-    Fonts fonts;
-    if (!OpenFont(fonts.bold, "DejaVuSans-Bold.ttf") || !OpenFont(fonts.regular, "DejaVuSans.ttf") ||
-        !OpenFont(fonts.mono, "DejaVuSansMono.ttf")) {
-        fprintf(stderr, "vormark-content: cannot draw the loading screen without its fonts\n");
-        exit(1);
-    }
+void MakeLoadingScreens(ContentPack& pack, const ContentFonts& fonts) {
     Image big = MakeLoading(640, 480, fonts, kLarge), small = MakeLoading(320, 240, fonts, kSmall);
-    pack.Add("load.png", EncodePNG(big, false));
-    pack.Add("load_320.png", EncodePNG(small, false));
-    FreeImage(big);
-    FreeImage(small);
-    CloseFont(fonts.bold);
-    CloseFont(fonts.regular);
-    CloseFont(fonts.mono);
+    AddPNG(pack, "load.png", big, false);
+    AddPNG(pack, "load_320.png", small, false);
 }

@@ -73,6 +73,15 @@ struct XMLNode {
     XMLNode& Add(const std::string& element);  // appends a child and returns it
 };
 
+// The demo's scene elements: a mesh read from an LWO2 file, and an object
+// wearing a mesh and following a motion file.
+inline void AddSceneMesh(XMLNode& scene, const char* name, const char* file) {
+    scene.Add("loadlwo").Set("name", name).Set("filename", file);
+}
+inline void AddSceneObject(XMLNode& scene, const char* name, const char* mesh, const char* motion) {
+    scene.Add("object").Set("name", name).Set("mesh", mesh).Set("motion", motion);
+}
+
 // One tag per line with CR LF line ends. A tag that would not fit a line of
 // 1000 characters continues on the next line, each continuation starting
 // with a blank (the loader joins lines without their ends).

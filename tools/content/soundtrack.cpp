@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/content/content.h"
+#include "tools/content/show.h"
 #include "tools/content/soundtrack.h"
 
 namespace {

@@ -2,6 +2,8 @@
 #pragma once
 #include <cmath>
 
+constexpr float kPi = 3.14159265f;
+
 struct Vec3 {
     float x, y, z;
 };
