@@ -1,40 +1,28 @@
 #include "base/cpu.h"
 
-#include <atomic>
+std::atomic<int> ActiveSimd{0};
 
-namespace {
-
-struct CpuState {
-    int detected = 0;             // the CPU's best level, 0 until asked
-    std::atomic<int> active{0};   // the level in use, 0 until first use
-};
-CpuState Cpu;
-
-int Detect() {
-    if (!Cpu.detected) {
+// The CPU's best level, asked once.
+static int CpuBest() {
+    static const int best =
 #if defined(__x86_64__) || defined(__i386__)
-        Cpu.detected = __builtin_cpu_supports("avx2") ? SIMD_AVX2 : SIMD_SSE2;
+        __builtin_cpu_supports("avx2") ? SIMD_AVX2 : SIMD_SSE2;
 #else
-        Cpu.detected = SIMD_SSE2;
+        SIMD_SSE2;
 #endif
-    }
-    return Cpu.detected;
+    return best;
 }
 
-}  // namespace
-
-int ActiveSimdLevel() {
-    int level = Cpu.active.load(std::memory_order_relaxed);
-    if (level) return level;
-    level = Detect();
-    Cpu.active.store(level, std::memory_order_relaxed);
+int DetectSimdLevel() {
+    int level = CpuBest();
+    ActiveSimd.store(level, std::memory_order_relaxed);
     return level;
 }
 
 void ForceSimdLevel(int level) {
-    int best = Detect();
+    int best = CpuBest();
     if (level < 0) level = best;
     if (level < SIMD_SSE2) level = SIMD_SSE2;
     if (level > best) level = best;
-    Cpu.active.store(level, std::memory_order_relaxed);
+    ActiveSimd.store(level, std::memory_order_relaxed);
 }
