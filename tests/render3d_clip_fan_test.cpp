@@ -5,6 +5,7 @@
 // drawer, which have their own tests.
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "tests/render3d_test_util.h"
@@ -149,6 +150,36 @@ TEST_F(Render3DClipFan, ClippedTrianglesMatchTheReferenceStage) {
             EXPECT_EQ(differ, 0) << c.what << (outline ? " outlined" : "");
         }
     }
+    FreeImage(expect);
+}
+
+// Random triangles across the view and past its corners, outlined, each
+// against the reference: with the clipping order changed, the clipped
+// polygon of many of them starts at another corner (so the fan's diagonals
+// move) or gets corners rounded another way.
+TEST_F(Render3DClipFan, RandomClippedTrianglesMatchTheReferenceStage) {
+    Image expect = AllocImage(640, 480);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> vx(-250.0f, 570.0f), vy(-200.0f, 440.0f);
+    int compared = 0, moreThanFour = 0;
+    for (int trial = 0; trial < 400; trial++) {
+        std::vector<Corner> t =
+            Clockwise(At(vx(rng), vy(rng)), At(vx(rng), vy(rng)), At(vx(rng), vy(rng)));
+        FillImage(Screen, 0);
+        Flush(t, true);
+        if (Renderer.sortCount != 1) continue;  // no corner on the Screen
+        FillImage(expect, 0);
+        SetRenderTarget(expect);
+        ReferenceDraw(t, texture, true);
+        SetRenderTarget(Screen);
+        compared++;
+        moreThanFour += ClippedCorners(t) > 4;
+        int differ = 0;
+        for (int i = 0; i < 640 * 480; i++) differ += Screen.pixels[i] != expect.pixels[i];
+        ASSERT_EQ(differ, 0) << "trial " << trial;
+    }
+    EXPECT_GT(compared, 120);
+    EXPECT_GT(moreThanFour, 30);
     FreeImage(expect);
 }
 
