@@ -55,20 +55,26 @@ void BM_AddImage(benchmark::State& state) {
     RunAgainstMemcpy(state, dst.Bytes(), [&] { AddImage(src.img, dst.img); });
 }
 
+// The greetings part at 1152x864: the city layer is one pixel narrower and
+// shorter than the Screen, so the add goes row by row.
+void BM_AddImageScaledLayer(benchmark::State& state) {
+    BenchImage dst(W(state), H(state), 5), src(W(state) - 1, H(state) - 1, 6);
+    RunAgainstMemcpy(state, dst.Bytes(), [&] { AddImage(src.img, dst.img); });
+}
+
+void BM_CrossfadeImageScaledLayer(benchmark::State& state) {
+    BenchImage dst(W(state), H(state), 3), src(W(state) - 1, H(state) - 1, 4);
+    RunAgainstMemcpy(state, dst.Bytes(), [&] { CrossfadeImage(dst.img, src.img, 100); });
+}
+
 void BM_DrawImageOpaque(benchmark::State& state) {
     BenchImage dst(W(state), H(state), 7), src(W(state), H(state), 8);
-    int saved = ScreenHeight;
-    ScreenHeight = H(state);
     RunAgainstMemcpy(state, dst.Bytes(), [&] { DrawImage(dst.img, src.img, 0, 0); });
-    ScreenHeight = saved;
 }
 
 void BM_DrawImageAlpha(benchmark::State& state) {
     BenchImage dst(W(state), H(state), 9), src(W(state), H(state), 10, true);
-    int saved = ScreenHeight;
-    ScreenHeight = H(state);
     RunAgainstMemcpy(state, dst.Bytes(), [&] { DrawImage(dst.img, src.img, 0, 0); });
-    ScreenHeight = saved;
 }
 
 // A half-size picture doubled to the full size; the input is refreshed
@@ -94,6 +100,10 @@ BENCHMARK(BM_FadeToColor) SIZES;
 BENCHMARK(BM_CrossfadeImage) SIZES;
 BENCHMARK(BM_CrossfadeImageCopy) SIZES;
 BENCHMARK(BM_AddImage) SIZES;
+BENCHMARK(BM_AddImageScaledLayer)->Args({1152, 864})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddImage)->Args({1152, 864})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrossfadeImageScaledLayer)->Args({1152, 864})->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrossfadeImage)->Args({1152, 864})->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawImageOpaque) SIZES;
 BENCHMARK(BM_DrawImageAlpha) SIZES;
 BENCHMARK(BM_ScaleImage) SIZES;

@@ -17,7 +17,7 @@ const char* DisplayError() { return Display.errorText; }
 
 // Picks the converter for the window's native layout; a layout the table does
 // not know falls back to ARGB8888, which the renderer converts itself.
-static Uint32 ChooseTextureFormat(Uint32 native) {
+uint32_t ChooseTextureFormat(uint32_t native) {
     int bits = 0;
     Uint32 r = 0, g = 0, b = 0, a = 0;
     if (SDL_PixelFormatEnumToMasks(native, &bits, &r, &g, &b, &a)) {

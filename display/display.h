@@ -21,6 +21,11 @@ void PumpDisplayEvents();
 void CloseDisplay();
 const char* DisplayError();
 
+// The texture format to stream frames in for a window whose native SDL
+// pixel format is native: native itself when a converter serves it, else
+// ARGB8888. Sets DisplayConverter and DisplayFormatName to match.
+uint32_t ChooseTextureFormat(uint32_t native);
+
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;

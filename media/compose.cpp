@@ -222,7 +222,6 @@ void DrawImage(Image& dest, const Image& source, int x, int y) {
     if (x < 0) { sx -= x; w += x; x = 0; }
     if (y + h > dest.height) h = dest.height - y;
     if (y < 0) { sy -= y; h += y; y = 0; }
-    if (h > ScreenHeight) h = ScreenHeight;  // coupling: rows limited by the Screen's height
     if (w <= 0 || h <= 0) return;
     if (!source.hasAlpha) {
         for (int i = 0; i < h; i++)
@@ -238,28 +237,53 @@ void FadeToColor(Image& image, int factor, uint32_t colour) {
     FadeRun(image.pixels, (size_t)image.width * image.height, (uint32_t)factor & 0xFF, colour);
 }
 
-// Both images should have the same size; when they do not, only the pixels
-// both have are touched, so neither is read or written past its end.
+// Images of the same size are processed as one run of pixels. Images of
+// different sizes (a layer scaled to 1151x863 over a 1152x864 Screen) meet
+// at their top-left corners and are processed row by row over the rectangle
+// both cover: a run over the pixel index would shift every row of the
+// smaller image against the larger one and shear the picture.
+static bool SameSize(const Image& a, const Image& b) {
+    return a.width == b.width && a.height == b.height;
+}
+
 void CrossfadeImage(Image& dest, const Image& source, int factor) {
     if (IsEmpty(dest) || IsEmpty(source)) return;
     int f = (int16_t)(uint16_t)(factor & 0xFFFF);
     if (f < 0) return;
-    size_t nd = (size_t)dest.width * dest.height, ns = (size_t)source.width * source.height;
-    size_t n = nd < ns ? nd : ns;
-    if (f >= 255)
-        memmove(dest.pixels, source.pixels, n * 4);
-    else
-        CrossfadeRun(dest.pixels, source.pixels, n, (uint32_t)f);
+    if (SameSize(dest, source)) {
+        size_t n = (size_t)dest.width * dest.height;
+        if (f >= 255)
+            memmove(dest.pixels, source.pixels, n * 4);
+        else
+            CrossfadeRun(dest.pixels, source.pixels, n, (uint32_t)f);
+        return;
+    }
+    int w = dest.width < source.width ? dest.width : source.width;
+    int h = dest.height < source.height ? dest.height : source.height;
+    for (int y = 0; y < h; y++) {
+        uint32_t* d = dest.pixels + (size_t)y * dest.width;
+        const uint32_t* s = source.pixels + (size_t)y * source.width;
+        if (f >= 255)
+            memmove(d, s, (size_t)w * 4);
+        else
+            CrossfadeRun(d, s, (size_t)w, (uint32_t)f);
+    }
 }
 
-// (source pixels / 2) pairs, so an odd last source pixel stays as it is;
-// never past the destination's end when the destination is the smaller.
+// Same size: (pixels / 2) pairs, so an odd last pixel stays as it is.
+// Different sizes: every pixel of the rectangle both cover, row by row.
 void AddImage(const Image& source, Image& dest) {
     if (IsEmpty(source) || IsEmpty(dest)) return;
-    size_t ns = (size_t)source.width * source.height, nd = (size_t)dest.width * dest.height;
-    size_t n = (ns / 2) * 2;
-    if (n > nd) n = nd;
-    AddRun(dest.pixels, source.pixels, n);
+    if (SameSize(source, dest)) {
+        size_t n = (size_t)source.width * source.height;
+        AddRun(dest.pixels, source.pixels, (n / 2) * 2);
+        return;
+    }
+    int w = dest.width < source.width ? dest.width : source.width;
+    int h = dest.height < source.height ? dest.height : source.height;
+    for (int y = 0; y < h; y++)
+        AddRun(dest.pixels + (size_t)y * dest.width, source.pixels + (size_t)y * source.width,
+               (size_t)w);
 }
 
 void ScaleImage(Image& image, float fx, float fy) {

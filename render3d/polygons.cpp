@@ -116,7 +116,9 @@ uint16_t DepthKey(double averageZ) {
 void FlushPolygons() {
     RendererState& r = Renderer;
     r.sortCount = 0;
-    const float maxX = (float)(Screen.width - 1), maxY = (float)(Screen.height - 1);
+    // "On screen" means inside the image drawn into: the Screen, or a
+    // texture the caller renders into.
+    const float maxX = (float)(r.target.width - 1), maxY = (float)(r.target.height - 1);
     for (int i = 0; i < r.polygonCount; i++) {
         Polygon& poly = r.pool[i];
         for (PolyVertex& v : poly.p) ProjectVertex(v);
@@ -225,7 +227,9 @@ void DrawSortedPolygons() {
         const Image* tex1 = layer1 != -1 ? TextureAt(layer1) : nullptr;
         bool fill = tex0 && (layer1 == -1 || tex1);
 
-        for (int t = 0; t < 4 && t + 2 < n; t++) {
+        // The whole fan: a triangle cut by the five planes can have up to
+        // eight corners, and every piece of it is drawn.
+        for (int t = 0; t + 2 < n; t++) {
             PolyVertex tri[3] = {in[0], in[t + 1], in[t + 2]};
             if (!InsideTarget(tri[0], maxX, maxY) || !InsideTarget(tri[1], maxX, maxY) ||
                 !InsideTarget(tri[2], maxX, maxY))

@@ -109,3 +109,39 @@ TEST(ComposePaths, CrossfadeMatchesFormulaForEveryFactor) {
         }
     }
 }
+
+// Images of different sizes go row by row over the rectangle both cover;
+// each row is a run of its own through the same SIMD loops, so odd widths
+// end every row in a scalar tail. Checked per pixel against the formulas.
+TEST(ComposePaths, CrossfadeAndAddOfDifferentSizesMatchTheFormulaPerPixel) {
+    for (int path : Paths()) {
+        PathGuard guard(path);
+        std::mt19937 rng(41 + path);
+        for (int trial = 0; trial < 60; trial++) {
+            int dw = 1 + (int)(rng() % 45), dh = 1 + (int)(rng() % 7);
+            int sw = 1 + (int)(rng() % 45), sh = 1 + (int)(rng() % 7);
+            if (trial % 3 == 0) sw = dw - 1 > 0 ? dw - 1 : dw + 1;  // the 1151-of-1152 case
+            if (sw == dw && sh == dh) sh++;
+            int f = trial % 5 == 0 ? 255 : (int)(rng() % 255);
+            std::vector<uint32_t> src = RandomRow(rng, (size_t)sw * sh);
+            std::vector<uint32_t> dst = RandomRow(rng, (size_t)dw * dh);
+            std::vector<uint32_t> fade = dst, add = dst;
+            std::vector<uint32_t> wantFade = dst, wantAdd = dst;
+            for (int y = 0; y < dh && y < sh; y++)
+                for (int x = 0; x < dw && x < sw; x++) {
+                    uint32_t s = src[(size_t)y * sw + x], d = dst[(size_t)y * dw + x];
+                    wantFade[(size_t)y * dw + x] = f >= 255 ? s : RefCrossfadePixel(s, d, (uint32_t)f);
+                    wantAdd[(size_t)y * dw + x] = RefAddPixel(s, d);
+                }
+            Image si = Wrap(src, sw, sh, 0), fi = Wrap(fade, dw, dh, 0), ai = Wrap(add, dw, dh, 0);
+            CrossfadeImage(fi, si, f);
+            AddImage(si, ai);
+            for (size_t i = 0; i < dst.size(); i++) {
+                ASSERT_EQ(wantFade[i], fade[i]) << "path " << path << " crossfade " << dw << "x"
+                                                << dh << " from " << sw << "x" << sh << " pixel " << i;
+                ASSERT_EQ(wantAdd[i], add[i]) << "path " << path << " add " << dw << "x" << dh
+                                              << " from " << sw << "x" << sh << " pixel " << i;
+            }
+        }
+    }
+}

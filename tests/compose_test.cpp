@@ -52,7 +52,8 @@ struct TestImage {
     uint32_t At(int x, int y) const { return img.pixels[(size_t)y * img.width + x]; }
 };
 
-// Restores ScreenHeight, which DrawImage uses as a row limit.
+// Sets ScreenHeight for a test and restores it: DrawImage must not depend
+// on it.
 struct ScreenHeightGuard {
     int saved = ScreenHeight;
     explicit ScreenHeightGuard(int h) { ScreenHeight = h; }
@@ -139,22 +140,47 @@ TEST(CrossfadeImage, NegativeFactorChangesNothingAndLargeFactorCopies) {
     }
 }
 
-// Blocks of exactly the image size, so ASan catches any access past them.
-TEST(CrossfadeImage, MismatchedSizesStayInsideBothImages) {
-    std::mt19937 rng = Rng(6);
-    for (int factor : {100, 300}) {
-        TestImage bigDst(21, 13, rng), smallSrc(7, 5, rng);
-        std::vector<uint32_t> want = bigDst.Copy();
-        RefCrossfadeRun(want.data(), smallSrc.img.pixels, smallSrc.Count(), factor);
-        CrossfadeImage(bigDst.img, smallSrc.img, factor);
-        ExpectSame(want, bigDst.img.pixels, "small source");
+namespace {
+// Differently sized pairs: one dimension smaller, the other larger, both
+// smaller, and the layer scaled to 1151x863 over the 1152x864 Screen in
+// small (each width odd somewhere, so the SIMD loops end in scalar tails).
+struct SizePair { Shape dst, src; };
+const SizePair kMismatched[] = {
+    {{18, 10}, {17, 9}}, {{17, 9}, {18, 10}}, {{21, 13}, {7, 5}}, {{7, 5}, {21, 13}},
+    {{9, 9}, {5, 3}},    {{13, 4}, {31, 2}},  {{31, 2}, {13, 4}}, {{33, 7}, {33, 5}},
+    {{33, 5}, {33, 7}},  {{40, 3}, {37, 3}},
+};
 
-        TestImage smallDst(7, 5, rng), bigSrc(21, 13, rng);
-        want = smallDst.Copy();
-        RefCrossfadeRun(want.data(), bigSrc.img.pixels, want.size(), factor);
-        CrossfadeImage(smallDst.img, bigSrc.img, factor);
-        ExpectSame(want, smallDst.img.pixels, "big source");
-    }
+// The pixel op applied at every (x, y) both images have, written out per
+// pixel; every other destination pixel keeps its value.
+template <class Op>
+std::vector<uint32_t> RefOverCommonRectangle(const TestImage& dst, const TestImage& src, Op op) {
+    std::vector<uint32_t> want = dst.Copy();
+    for (int y = 0; y < dst.img.height && y < src.img.height; y++)
+        for (int x = 0; x < dst.img.width && x < src.img.width; x++)
+            want[(size_t)y * dst.img.width + x] = op(src.At(x, y), dst.At(x, y));
+    return want;
+}
+}  // namespace
+
+// Images of different sizes meet at their top-left corners: pixel (x, y) of
+// the source goes onto pixel (x, y) of the destination, row by row, never
+// onto the next row's start. Blocks of exactly the image size, so ASan
+// catches any access past them.
+TEST(CrossfadeImage, DifferentSizesMeetPixelForPixelOverTheCommonRectangle) {
+    std::mt19937 rng = Rng(6);
+    for (const SizePair& p : kMismatched)
+        for (int factor : {0, 100, 254, 255, 300, -1}) {
+            TestImage dst(p.dst.w, p.dst.h, rng), src(p.src.w, p.src.h, rng);
+            int f = factor;
+            std::vector<uint32_t> want = RefOverCommonRectangle(dst, src, [f](uint32_t s, uint32_t d) {
+                return f < 0 ? d : f >= 255 ? s : RefCrossfadePixel(s, d, (uint32_t)f);
+            });
+            CrossfadeImage(dst.img, src.img, factor);
+            SCOPED_TRACE(testing::Message() << p.dst.w << "x" << p.dst.h << " from " << p.src.w
+                                            << "x" << p.src.h << " factor " << factor);
+            ExpectSame(want, dst.img.pixels, "crossfade");
+        }
 }
 
 TEST(AddImage, MatchesFormulaAndLeavesAnOddLastPixel) {
@@ -180,22 +206,30 @@ TEST(AddImage, SaturatesAt255) {
     EXPECT_EQ(dst.img.pixels[2], PackColor(100, 100, 100, 100));  // odd last pixel
 }
 
-TEST(AddImage, MismatchedSizesStayInsideBothImages) {
+// The city layer at 1152x864 is 1151x863: added over the rectangle both
+// cover, each row onto its own row, so the picture is not sheared. Every
+// pixel of that rectangle is added (no pair rule: it holds for equal sizes).
+TEST(AddImage, DifferentSizesMeetPixelForPixelOverTheCommonRectangle) {
     std::mt19937 rng = Rng(8);
-    {
-        TestImage smallDst(5, 3, rng), bigSrc(9, 9, rng);  // 15 destination pixels
-        std::vector<uint32_t> want = smallDst.Copy();
-        RefAddRun(want.data(), bigSrc.img.pixels, want.size());
-        AddImage(bigSrc.img, smallDst.img);
-        ExpectSame(want, smallDst.img.pixels, "big source");
+    for (const SizePair& p : kMismatched) {
+        TestImage dst(p.dst.w, p.dst.h, rng), src(p.src.w, p.src.h, rng);
+        std::vector<uint32_t> want = RefOverCommonRectangle(dst, src, RefAddPixel);
+        AddImage(src.img, dst.img);
+        SCOPED_TRACE(testing::Message() << p.dst.w << "x" << p.dst.h << " from " << p.src.w << "x"
+                                        << p.src.h);
+        ExpectSame(want, dst.img.pixels, "add");
     }
-    {
-        TestImage bigDst(9, 9, rng), smallSrc(5, 3, rng);  // 7 pairs
-        std::vector<uint32_t> want = bigDst.Copy();
-        RefAddRun(want.data(), smallSrc.img.pixels, 14);
-        AddImage(smallSrc.img, bigDst.img);
-        ExpectSame(want, bigDst.img.pixels, "small source");
-    }
+}
+
+TEST(AddImage, ScaledLayerOverTheLargerScreenKeepsItsColumns) {
+    // A source with one bright column: after the add that column is still
+    // one column, straight down, not a diagonal.
+    TestImage dst(1152, 864, 0u), src(1151, 863, 0u);
+    for (int y = 0; y < 863; y++) src.img.pixels[(size_t)y * 1151 + 500] = 0x00FFFFFFu;
+    AddImage(src.img, dst.img);
+    for (int y = 0; y < 864; y++)
+        for (int x = 0; x < 1152; x++)
+            ASSERT_EQ(dst.At(x, y), x == 500 && y < 863 ? 0x00FFFFFFu : 0u) << x << "," << y;
 }
 
 TEST(FillImage, StoresTheValueEverywhere) {
@@ -259,13 +293,25 @@ TEST(DrawImage, BottomClipDrawsTheRowsThatFit) {
         }
 }
 
-TEST(DrawImage, RowsAreLimitedByScreenHeight) {
+// Drawing into an image other than the Screen (the 256-row environment
+// target at a 240-row Screen) clips against that image alone: every row of
+// it that the source covers is drawn.
+TEST(DrawImage, RowsAreClippedByTheDestinationNotTheScreenHeight) {
     ScreenHeightGuard guard(5);
     std::mt19937 rng = Rng(12);
-    TestImage dst(16, 12, 0u), src(16, 12, rng);
-    DrawImage(dst.img, src.img, 0, 0);
-    for (int yy = 0; yy < 12; yy++)
-        EXPECT_EQ(dst.At(3, yy), yy < 5 ? src.At(3, yy) : 0u) << yy;
+    for (int alpha = 0; alpha < 2; alpha++) {
+        TestImage dst(16, 12, 0u), src(16, 12, rng), tall(16, 20, rng);
+        src.img.hasAlpha = tall.img.hasAlpha = alpha;
+        DrawImage(dst.img, src.img, 0, 0);
+        for (int yy = 0; yy < 12; yy++)
+            EXPECT_EQ(dst.At(3, yy), alpha ? RefBlendPixel(src.At(3, yy), 0) : src.At(3, yy)) << yy;
+        TestImage dst2(16, 12, 0u);
+        DrawImage(dst2.img, tall.img, 0, 3);  // rows 3..11 from source rows 0..8
+        for (int yy = 0; yy < 12; yy++)
+            EXPECT_EQ(dst2.At(9, yy),
+                      yy < 3 ? 0u : alpha ? RefBlendPixel(tall.At(9, yy - 3), 0) : tall.At(9, yy - 3))
+                << yy;
+    }
 }
 
 TEST(DrawImage, NegativeAndOutsidePositionsDrawOnlyTheOverlap) {

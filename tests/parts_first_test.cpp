@@ -315,6 +315,50 @@ TEST_F(PartsFirstTest, TunnelsCrossfadeFromTheFirstTunnelAfterATrigger) {
     EXPECT_EQ(ScreenCopy(), expected);
 }
 
+// The overlay lies on the second tunnel and the crossfade then brings in
+// the first tunnel over both: before a trigger the overlay shows in full;
+// after one the frame is crossfade(second tunnel + overlay, first tunnel).
+// Run with an offscreen image of the Screen's size (the band-by-band path)
+// and with a wider one (the whole-image calls).
+TEST_F(PartsFirstTest, TunnelsDrawTheOverlayBeforeTheCrossfade) {
+    for (int wider = 0; wider < 2; wider++) {
+        TunnelsFixture t;
+        if (wider) {
+            FreeImage(t.state->offscreen);
+            t.state->offscreen = AllocImage(ScreenWidth + 8, ScreenHeight);
+        }
+        // Alpha 0, 255 and in between, colours from the position.
+        Image overlay = AllocImage(ScreenWidth, ScreenHeight);
+        for (int i = 0; i < ScreenWidth * ScreenHeight; i++) {
+            uint32_t a = (uint32_t)(i % 3 == 0 ? 0 : i % 3 == 1 ? 255 : (i * 37) & 0xFF);
+            overlay.pixels[i] = a << 24 | (uint32_t)(i * 2654435761u >> 8 & 0xFFFFFF);
+        }
+        overlay.hasAlpha = 1;
+        t.state->overlay = overlay;
+        Timer.delta = 0.02f;
+        RenderTunnels(*t.state);
+        float q = TunnelAngle(t.state->clock);
+        std::vector<uint32_t> expected = t.Tunnel(-q);
+        Image e = Wrap(expected);
+        DrawImage(e, overlay, 0, 0);
+        EXPECT_EQ(ScreenCopy(), expected) << "before a trigger, wider " << wider;
+
+        SyncTunnels(*t.state, 1);
+        Timer.delta = 0.25f;
+        RenderTunnels(*t.state);
+        q = TunnelAngle(t.state->clock);
+        expected = t.Tunnel(-q);
+        std::vector<uint32_t> first = t.Tunnel(q);
+        e = Wrap(expected);
+        Image f = Wrap(first);
+        DrawImage(e, overlay, 0, 0);
+        CrossfadeImage(e, f, 191);  // trunc((1 - 0.25) * 255)
+        EXPECT_EQ(ScreenCopy(), expected) << "after a trigger, wider " << wider;
+        t.state->overlay = Image();
+        FreeImage(overlay);
+    }
+}
+
 // ---- part 3 ---------------------------------------------------------------------------------
 
 namespace {
@@ -393,6 +437,53 @@ TEST_F(PartsFirstTest, EachPartLeavesItsRenderState) {
     EXPECT_EQ(Renderer.blendMode, R3D_COPY);
     EXPECT_EQ(Renderer.layerCombine, R3D_SELF_WEIGHTED);
     EXPECT_EQ(Renderer.envMapLayer1, 0);
+}
+
+// The first mesh of parts 1, 3 and 4 as their init leaves it, by texture
+// slot: part 1 wears tex3 with the environment map as its lightmap; part 3
+// wears its environment map and keeps the lightmap its description gave it;
+// part 4 wears tex3 as texture and as lightmap (slot 0 both).
+TEST_F(PartsFirstTest, FirstMeshesAreWiredToTheirSlots) {
+    REQUIRE_CONTENT();
+    UseScreen(160, 120);
+    auto slot = [](const Scene& scene, const TextureEntry* entry) {
+        return entry ? (int)(entry - scene.textures) : -1;
+    };
+    auto intro = std::make_unique<IntroState>();
+    InitIntro(*intro);
+    Mesh* m = intro->scene.meshes;
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(intro->scene.textures[0].name, "tex3.png");
+    EXPECT_STREQ(intro->scene.textures[1].name, "envmap.png");
+    EXPECT_EQ(slot(intro->scene, m->surfaceTexture[0]), 0);
+    EXPECT_EQ(slot(intro->scene, m->lightmap), 1);
+    EXPECT_EQ(m->envMap, 1);
+
+    // Part 3's lightmap: whatever the same description gives the mesh alone.
+    auto bare = std::make_unique<Scene>();
+    LoadSceneTexture(*bare, "envmap06.png");
+    LoadSceneXML(*bare, "scene02.xml");
+    ASSERT_NE(bare->meshes, nullptr);
+    auto face = std::make_unique<FaceState>();
+    InitFace(*face);
+    m = face->scene.meshes;
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(face->scene.textures[0].name, "envmap06.png");
+    EXPECT_EQ(slot(face->scene, m->surfaceTexture[0]), 0);
+    EXPECT_EQ(slot(face->scene, m->lightmap), slot(*bare, bare->meshes->lightmap));
+    EXPECT_EQ(m->envMap, 1);
+
+    auto description = std::make_unique<DescriptionState>();
+    InitDescription(*description);
+    m = description->scene.meshes;
+    ASSERT_NE(m, nullptr);
+    EXPECT_STREQ(description->scene.textures[0].name, "tex3.png");
+    EXPECT_STREQ(description->scene.textures[1].name, "envmap06.png");
+    EXPECT_EQ(slot(description->scene, m->surfaceTexture[0]), 0);
+    EXPECT_EQ(slot(description->scene, m->lightmap), 0);
+    EXPECT_EQ(m->envMap, 1);
+    Release(*face);
+    Release(*description);
 }
 
 // ---- resolution variants ------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "parts/wobble.h"
 #include "parts/wobble_mesh.h"
 #include "parts/zoom_blur.h"
+#include "render3d/combine.h"
 #include "render3d/renderer.h"
 
 namespace {
@@ -353,8 +354,7 @@ TEST_F(PartsRest, TextSceneFadesFromTwentySecondsThenClears) {
 
 // ---- Part 8 ----
 
-// The pipeline keeps a polygon only when a corner lands inside the Screen's
-// size, so the 256x256 mirror pass needs a Screen at least that large.
+// Part 8 at 320x240: a Screen less tall than the 256x256 targets.
 class MirrorPart : public PartsRest {
 protected:
     MirrorPart() { width_ = 320, height_ = 240; }
@@ -485,6 +485,162 @@ TEST_F(MirrorPart, MirrorFlickerUsesTheLowEightBitsOfItsFactor) {
         EXPECT_EQ(Pixels(Screen), Pixels(expect)) << "clock " << c.clock;
         FreeImage(expect);
     }
+}
+
+// Every part's render sets the state it draws with: started from a state
+// none of them uses, each leaves its own blend mode, layer combine, render
+// target, layer-1 environment switch and (part 8) the default viewport.
+TEST_F(MirrorPart, EachPartLeavesItsRenderState) {
+    MirrorSetup setup(false);
+    Image elsewhere = AllocImage(8, 8);
+    auto scramble = [&] {
+        SetRenderParam(R3D_BLEND_MODE, R3D_SELF_WEIGHTED);
+        SetRenderParam(R3D_LAYER_COMBINE, R3D_MODULATE_ADD);
+        Enable(R3D_ENVMAP_LAYER1);
+        SetRenderTarget(elsewhere);
+        SetViewport(3.0f, 2.0f, 100, 60);
+    };
+    Timer.delta = kDelta;
+    struct Expect {
+        const char* part;
+        void (*render)();
+        int blend, combine, envLayer1;  // -1: not the part's to set
+    } parts[] = {
+        {"5", Part5Render, R3D_COPY, -1, -1},
+        {"6", Part6Render, R3D_COPY, R3D_MODULATE, 0},
+        {"7", Part7Render, R3D_COPY, R3D_AVERAGE, 0},
+        {"8", Part8Render, R3D_ALPHA, R3D_AVERAGE, -1},
+    };
+    for (const Expect& e : parts) {
+        scramble();
+        e.render();
+        EXPECT_EQ(Renderer.blendMode, e.blend) << "part " << e.part;
+        EXPECT_EQ(Renderer.layerCombine, e.combine < 0 ? R3D_MODULATE_ADD : e.combine) << "part " << e.part;
+        if (e.envLayer1 >= 0) {
+            EXPECT_EQ(Renderer.envMapLayer1, e.envLayer1) << "part " << e.part;
+        }
+        EXPECT_EQ(Renderer.target.pixels, Screen.pixels) << "part " << e.part;
+    }
+    // Part 8 hands the next frame the pipeline's default viewport.
+    EXPECT_EQ(Renderer.scaleX, 320 / 320.0f);
+    EXPECT_EQ(Renderer.scaleY, 240 / 240.0f);
+    EXPECT_EQ(Renderer.viewportWidth, 320);
+    EXPECT_EQ(Renderer.viewportHeight, 240);
+    EXPECT_EQ(Renderer.centerX, 160);
+    EXPECT_EQ(Renderer.centerY, 120);
+    FreeImage(elsewhere);
+}
+
+// A square of two triangles in both windings, two texture layers, in the
+// plane y = 0 (seen from the fixed camera below) or z = 0 (facing the
+// scene's own camera).
+Mesh* AddLayeredSquare(Scene& scene, bool facingUp, TextureEntry* layer0, TextureEntry* layer1) {
+    Mesh* m = facingUp ? AddTestMesh(scene, {{-8, 0, -8}, {8, 0, -8}, {8, 0, 8}, {-8, 0, 8}})
+                       : AddTestMesh(scene, {{-8, -8, 0}, {8, -8, 0}, {8, 8, 0}, {-8, 8, 0}});
+    const int16_t tri[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 2, 1}, {0, 3, 2}};
+    m->triangleCount = 4;
+    m->triangles = new MeshTriangle[4]();
+    for (int t = 0; t < 4; t++)
+        for (int k = 0; k < 3; k++) {
+            m->triangles[t].index[k] = tri[t][k];
+            m->triangles[t].u[k] = 0.5f;
+            m->triangles[t].v[k] = 0.5f;
+        }
+    m->surfaceCount = 1;
+    m->surfaceTexture[0] = layer0;
+    m->lightmap = layer1;
+    return m;
+}
+
+// Both passes of a frame of part 8 done by hand from the part's steps: the
+// mirror pass with the 1:1 viewport of the 256x256 target, the fixed camera,
+// blend mode 6 and layer combine 0, without the second and third objects;
+// the main pass with the default viewport and layer combine 2. Two-layer
+// squares are seen in both passes, so every one of those settings shows in
+// the pixels. The state is scrambled before each frame.
+TEST_F(MirrorPart, BothPassesDrawWithTheirOwnStateAndCamera) {
+    Scene& s = Mirror.scene;
+    Mirror.mirrorTarget = AllocImage(kMirrorSize, kMirrorSize);
+    Mirror.envTarget = AllocImage(kMirrorSize, kMirrorSize);
+    s.textures[0].id = AddTextureRef(Mirror.mirrorTarget);
+    s.textures[1].id = AddTextureRef(Mirror.envTarget);
+    std::vector<uint32_t> a(256 * 256, 0x90C04020u), b(256 * 256, 0x4020A0F0u);
+    s.textures[2].id = AddTexture(256, 256, 4, a.data());
+    s.textures[3].id = AddTexture(256, 256, 4, b.data());
+    s.textureCount = 4;
+    Mesh* empty = s.AddMesh();
+    Mesh* facing = AddLayeredSquare(s, false, &s.textures[2], &s.textures[3]);
+    Mesh* up = AddLayeredSquare(s, true, &s.textures[2], &s.textures[3]);
+    SceneObject* objects[4] = {s.AddObject(empty), s.AddObject(facing), s.AddObject(facing),
+                               s.AddObject(up)};
+    objects[1]->position[2] = -50.0f;  // in front of the scene's camera
+    objects[2]->position[0] = 20.0f, objects[2]->position[2] = -70.0f;
+    const float fixedPosition[3] = {1.0f, -29.2451f, -0.3276f};
+    const float fixedRotation[3] = {90.00763f, 0.002647f, 0.0f};
+    Image mirror = AllocImage(kMirrorSize, kMirrorSize), screen = AllocImage(320, 240);
+    // The scene's own camera at the origin (the part's scene outlives tests).
+    for (int i = 0; i < 3; i++) s.camera->position[i] = s.camera->rotation[i] = 0.0f;
+    Timer.delta = kDelta;
+    for (int frame = 0; frame < 2; frame++) {
+        SetRenderParam(R3D_BLEND_MODE, R3D_SELF_WEIGHTED);
+        SetRenderParam(R3D_LAYER_COMBINE, R3D_MODULATE_ADD);
+        SetViewport(2.0f, 2.0f, 200, 100);
+        FillRandom(Screen, 40 + frame);
+        memcpy(screen.pixels, Screen.pixels, 320 * 240 * 4);
+        std::vector<uint32_t> before = Pixels(Screen);
+        Part8Render();
+
+        // The mirror pass by hand.
+        FillImage(mirror, 0xFF000000u);
+        SetViewport(1.0f, 1.0f, 256, 256);
+        SetRenderTarget(mirror);
+        SetRenderParam(R3D_BLEND_MODE, 6);
+        SetRenderParam(R3D_LAYER_COMBINE, 0);
+        objects[1]->hidden = objects[2]->hidden = 1;
+        for (int i = 0; i < 3; i++) {
+            s.camera->position[i] = fixedPosition[i];
+            s.camera->rotation[i] = fixedRotation[i];
+        }
+        s.Render();
+        for (int i = 0; i < 3; i++) s.camera->position[i] = s.camera->rotation[i] = 0.0f;
+        objects[1]->hidden = objects[2]->hidden = 0;
+        EXPECT_EQ(Pixels(Mirror.mirrorTarget), Pixels(mirror)) << "mirror pass, frame " << frame;
+        // The square's middle: layer combine 0, then blended by alpha over black.
+        uint32_t texel = CombinePixelRef(0, 0x90C04020u, 0x4020A0F0u);
+        int middle = 0;
+        for (int i = 0; i < 256 * 256; i++) middle += mirror.pixels[i] == CombinePixelRef(6, 0xFF000000u, texel);
+        EXPECT_GT(middle, 2000) << "frame " << frame;
+
+        // The main pass by hand.
+        SetViewport(1.0f, 1.0f, 320, 240);
+        SetRenderTarget(screen);
+        SetRenderParam(R3D_LAYER_COMBINE, 2);
+        s.Render();
+        SetRenderTarget(Screen);
+        EXPECT_EQ(Pixels(Screen), Pixels(screen)) << "main pass, frame " << frame;
+        // The squares' middles: layer combine 2, blended by alpha.
+        texel = CombinePixelRef(2, 0x90C04020u, 0x4020A0F0u);
+        int blended = 0;
+        for (int i = 0; i < 320 * 240; i++)
+            blended += Screen.pixels[i] == CombinePixelRef(6, before[i], texel) && Screen.pixels[i] != before[i];
+        EXPECT_GT(blended, 2000) << "frame " << frame;
+    }
+    FreeImage(mirror);
+    FreeImage(screen);
+}
+
+// At 320x240 the environment target (256 rows) gets the base image in every
+// row, the 16 below the Screen's height too.
+TEST_F(MirrorPart, EnvironmentTargetGetsTheBaseImageInEveryRow) {
+    MirrorSetup setup(false);
+    Mirror.envBase = AllocImage(kMirrorSize, kMirrorSize);
+    FillRandom(Mirror.envBase, 77);
+    Mirror.envFlash = Solid(kMirrorSize, kMirrorSize, 0xFFFFFFFF);
+    FillImage(Mirror.envTarget, 0);
+    Mirror.beatClock.store(2.5f);  // no flash: the target is the base image
+    Timer.delta = kDelta;
+    Part8Render();
+    EXPECT_EQ(Pixels(Mirror.envTarget), Pixels(Mirror.envBase));
 }
 
 // ---- The generated content these parts load ----

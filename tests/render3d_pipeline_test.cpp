@@ -306,16 +306,17 @@ TEST_F(Render3DPipeline, TriangleAcrossTheLeftSideIsClippedAndFanned) {
 
 TEST_F(Render3DPipeline, FanPiecesCrossingTheTargetAreNotDrawn) {
     // A target smaller than the Screen: the clip volume still fits the
-    // Screen, so pieces reaching past the target are skipped whole.
+    // Screen, so pieces reaching past the target are skipped whole, and a
+    // triangle with no corner inside the target is not collected at all.
     Image small = AllocImage(320, 240);
     FillImage(small, 0);
     SetRenderTarget(small);
     SetTexture(SolidTexture(0xFF112233));
     Tri(-80, -60, 256, 20);  // projects inside the 320x240 target
     Tri(-10, 0, 256, 20);    // crosses its right and bottom borders
-    Tri(60, 60, 256, 10);    // on the Screen, outside the target
+    Tri(60, 60, 256, 10);    // on the Screen, outside the target: not collected
     FlushPolygons();
-    EXPECT_EQ(Renderer.sortCount, 3);
+    EXPECT_EQ(Renderer.sortCount, 2);
     EXPECT_EQ(PixelAt(small, 160, 120), 0xFF112233u);
     EXPECT_EQ(PixelAt(small, 300, 230), 0u);
     EXPECT_EQ(PixelAt(small, 290, 220), 0u);

@@ -476,4 +476,54 @@ TEST_F(LWO2Test, RandomDamageNeverBreaksTheLoader) {
     EXPECT_GT(loaded, 0);  // damage inside values still gives a mesh
 }
 
+// A polygon takes its surface from the first PTAG SURF list and, through
+// its tag string, from the first surface of that name. Each row adds one
+// way for a later entry to compete; the earlier one must win.
+TEST_F(LWO2Test, FirstTagListAndFirstSurfaceOfANameWin) {
+    struct Row {
+        const char* what;
+        bool secondList;     // a second PTAG SURF list with the tags swapped
+        bool repeatedName;   // a third surface named like the first
+    } rows[] = {
+        {"one list, distinct names", false, false},
+        {"second tag list", true, false},
+        {"surface name repeated", false, true},
+        {"both", true, true},
+    };
+    for (const Row& r : rows) {
+        LWO2Model m;
+        m.points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+        m.polygons.push_back({{0, 1, 2}, 0});
+        m.polygons.push_back({{1, 3, 2}, 1});
+        m.surfaces.push_back({"a", "", ""});
+        m.surfaces.push_back({"b", "", ""});
+        if (r.repeatedName) {
+            m.surfaces.push_back({"a", "", ""});
+            m.polygons.push_back({{0, 3, 2}, 2});  // tag 2 reads "a": surface 0
+        }
+        std::vector<uint8_t> bytes = WriteLWO2(m);
+        if (r.secondList) {
+            // A copy of the PTAG chunk with every tag number changed to
+            // another surface's, right after the first.
+            size_t at = FindChunk(bytes, "PTAG");
+            ASSERT_NE(at, 0u);
+            size_t size = 8 + GetU32(bytes, at + 4);
+            std::vector<uint8_t> copy(bytes.begin() + (long)at, bytes.begin() + (long)(at + size));
+            for (size_t e = 12; e + 4 <= copy.size(); e += 4) copy[e + 3] = copy[e + 3] == 1 ? 0 : 1;
+            bytes.insert(bytes.begin() + (long)(at + size), copy.begin(), copy.end());
+            PutU32(bytes, 4, GetU32(bytes, 4) + (uint32_t)size);
+        }
+        Mesh mesh;
+        ASSERT_EQ(mesh.LoadLWO2(BytesFile("tags.lwo", bytes)), 1) << r.what;
+        ASSERT_EQ(mesh.surfaceCount, r.repeatedName ? 3 : 2) << r.what;
+        std::vector<int> first(mesh.surfaceTriangles[0], mesh.surfaceTriangles[0] + mesh.surfaceTriangleCount[0]);
+        std::vector<int> second(mesh.surfaceTriangles[1], mesh.surfaceTriangles[1] + mesh.surfaceTriangleCount[1]);
+        EXPECT_EQ(first, r.repeatedName ? std::vector<int>({0, 2}) : std::vector<int>({0})) << r.what;
+        EXPECT_EQ(second, std::vector<int>({1})) << r.what;
+        if (r.repeatedName) {
+            EXPECT_EQ(mesh.surfaceTriangleCount[2], 0) << r.what;
+        }
+    }
+}
+
 }  // namespace
