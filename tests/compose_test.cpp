@@ -10,6 +10,7 @@
 #include "driver/demo.h"
 #include "media/compose.h"
 #include "media/compose_ref.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -52,12 +53,11 @@ struct TestImage {
     uint32_t At(int x, int y) const { return img.pixels[(size_t)y * img.width + x]; }
 };
 
-// Sets ScreenHeight for a test and restores it: DrawImage must not depend
-// on it.
+// Sets ScreenHeight for a test and restores the whole Screen state:
+// DrawImage must not depend on it.
 struct ScreenHeightGuard {
-    int saved = ScreenHeight;
+    ScreenGuard screen;
     explicit ScreenHeightGuard(int h) { ScreenHeight = h; }
-    ~ScreenHeightGuard() { ScreenHeight = saved; }
 };
 
 void ExpectSame(const std::vector<uint32_t>& want, const uint32_t* got, const char* what) {

@@ -47,10 +47,7 @@ protected:
         Enable(0x1002);
     }
     void SetUp() override {
-        savedW_ = ScreenWidth;
-        savedH_ = ScreenHeight;
-        savedScreen_ = Screen;
-        savedRows_ = ScreenRows;
+        savedScreen_ = TheScreen;
         savedDelta_ = Timer.delta;
         savedZip_ = Pack.zip;
         savedOpen_ = Pack.isOpen;
@@ -58,10 +55,7 @@ protected:
     }
     void TearDown() override {
         ReleaseScreen();
-        ScreenWidth = savedW_;
-        ScreenHeight = savedH_;
-        Screen = savedScreen_;
-        ScreenRows = savedRows_;
+        TheScreen = savedScreen_;
         Timer.delta = savedDelta_;
         if (Pack.zip && Pack.zip != savedZip_) unzClose((unzFile)Pack.zip);
         Pack.zip = savedZip_;
@@ -100,9 +94,7 @@ protected:
     }
 
 private:
-    int savedW_ = 0, savedH_ = 0;
-    Image savedScreen_;
-    int* savedRows_ = nullptr;
+    ScreenState savedScreen_;  // the whole Screen state, put back after the test
     float savedDelta_ = 0;
     void* savedZip_ = nullptr;
     int savedOpen_ = 0;

@@ -59,10 +59,7 @@ void EmptyScene(Scene& scene) {
 class PartsRest : public testing::Test {
 protected:
     void SetUp() override {
-        savedScreen_ = Screen;
-        savedRows_ = ScreenRows;
-        savedW_ = ScreenWidth;
-        savedH_ = ScreenHeight;
+        savedScreen_ = TheScreen;
         savedDelta_ = Timer.delta;
         ScreenWidth = width_;
         ScreenHeight = height_;
@@ -75,10 +72,7 @@ protected:
         ResetParts();
         FreeImage(Screen);
         free(ScreenRows);
-        Screen = savedScreen_;
-        ScreenRows = savedRows_;
-        ScreenWidth = savedW_;
-        ScreenHeight = savedH_;
+        TheScreen = savedScreen_;
         Timer.delta = savedDelta_;
         InitRenderer();
     }
@@ -129,9 +123,7 @@ protected:
     int width_ = 64, height_ = 48;
 
 private:
-    Image savedScreen_;
-    int* savedRows_ = nullptr;
-    int savedW_ = 0, savedH_ = 0;
+    ScreenState savedScreen_;  // the whole Screen state, put back after the test
     float savedDelta_ = 0;
 };
 

@@ -60,7 +60,7 @@ void ReferenceDraw(const std::vector<Corner>& t, const Image& texture, bool outl
         for (const PolyVertex& v : tri)
             inside = inside && v.sx > 0 && v.sx < maxX && v.sy > 0 && v.sy < maxY;
         if (!inside) continue;
-        DrawTriangleTex(texture, tri);
+        DrawTriangleTex(RasterStateOf(Renderer), texture, tri);
         if (outline)
             for (int j = 0; j < 3; j++)
                 DrawLine((int)tri[j].sx, (int)tri[j].sy, (int)tri[(j + 1) % 3].sx,

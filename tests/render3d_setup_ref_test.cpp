@@ -148,10 +148,10 @@ TEST(Render3DSetup, FractionalTrianglesMatchThePlainSetUpInEveryMode) {
                 std::copy(background.begin(), background.end(), Screen.pixels);
                 std::copy(background.begin(), background.end(), expect.pixels);
                 if (layers == 2) {
-                    DrawTriangleTex2(tex0, tex1, tri);
+                    DrawTriangleTex2(RasterStateOf(Renderer), tex0, tex1, tri);
                     ReferenceTriangle(expect, tri, tex0, &tex1, layerCombine, blend);
                 } else {
-                    DrawTriangleTex(tex0, tri);
+                    DrawTriangleTex(RasterStateOf(Renderer), tex0, tri);
                     ReferenceTriangle(expect, tri, tex0, nullptr, layerCombine, blend);
                 }
                 compared++;
