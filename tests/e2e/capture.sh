@@ -39,18 +39,31 @@ cmp -s "$OUT/a.log" "$OUT/b.log" || fail "standard output differs between two ru
 echo "determinism: $(wc -l < "$OUT/a.sums") frames and $(stat -c %s "$OUT/a.wav") bytes of audio identical"
 
 # 3. The whole show to its end: ten part changes, status 0, and as many
-#    frames as the music says (the tenth value-0 sync ends it).
-./vormark-capture --size 320x240 --fps 30 --stats >"$OUT/show.log" 2>"$OUT/show.err"
+#    frames as the music says (the tenth value-0 sync ends it). The tenth
+#    change comes within a second of the module's end, as the music's last
+#    sound dies away: the capture's sound ends quietly, not mid-note.
+./vormark-capture --size 320x240 --fps 30 --stats --wav "$OUT/show.wav" >"$OUT/show.log" 2>"$OUT/show.err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the whole show ended with status $rc: $(tail -5 "$OUT/show.err")"
 n0=$(grep -c '^SYNC!  0$' "$OUT/show.log")
 [ "$n0" -eq 10 ] || fail "expected ten 'SYNC!  0' lines, got $n0"
-t10=$(unzip -p data.pak demo03b.xm > "$OUT/demo03b.xm" && ./vormark-inspect "$OUT/demo03b.xm" \
-      | awk '$1=="sync" && $3==0 {n++; if (n==10) print $2}')
+unzip -p data.pak demo03b.xm > "$OUT/demo03b.xm" && ./vormark-inspect "$OUT/demo03b.xm" > "$OUT/inspect.txt" \
+  || fail "vormark-inspect failed on the module"
+t10=$(awk '$1=="sync" && $3==0 {n++; if (n==10) print $2}' "$OUT/inspect.txt")
 [ -n "$t10" ] || fail "vormark-inspect found no tenth part change"
+duration=$(awk '$1=="duration" {print $2}' "$OUT/inspect.txt")
+awk "BEGIN{exit !($duration - $t10 >= 0 && $duration - $t10 <= 1.0)}" \
+  || fail "the show ends at $t10 s, more than a second before the module's end at $duration s"
+heard=$(soxi -D "$OUT/show.wav")
+awk "BEGIN{d = $heard - $t10; exit !(d > -0.05 && d < 0.05)}" || fail "the capture's sound lasts $heard s, the show $t10 s"
+tail=$(sox "$OUT/show.wav" -n trim -0.5 stats 2>&1 | awk '/^RMS lev dB/ {print $4}')
+last=$(sox "$OUT/show.wav" -n trim -6 -4 stats 2>&1 | awk '/^Pk lev dB/ {print $4}')
+awk "BEGIN{exit !($tail < -45)}" || fail "the show's last half second is still loud (RMS $tail dB): it cuts the music short"
+awk "BEGIN{exit !($last > -20)}" || fail "nothing sounds near the show's end (peak $last dB between 6 and 4 s before it)"
 frames=$(awk '$1=="part" {for (i = 2; i < NF; i++) if ($i == "frames") s += $(i + 1)} END {print s}' "$OUT/show.log")
 expect=$(awk "BEGIN{printf \"%d\", $t10 * 30}")
 diff=$((frames - expect)); diff=${diff#-}
 [ "$diff" -le 1 ] || fail "drew $frames frames after the music started, expected $expect (tenth change at $t10 s)"
-echo "whole show: ten part changes, $frames frames for $t10 s of music"
+echo "whole show: ten part changes, $frames frames for $t10 s of music; module ends at $duration s;"
+echo "  its sound: last half second at RMS $tail dB, the last hit peaks at $last dB"
 echo "PASS"

@@ -3,6 +3,7 @@
 // into one long timeline and then cut into patterns at section boundaries.
 // The last channel carries only the sync commands (E8x) that drive the
 // demo's parts: value 0 starts the next part, 1 and 2 are beat triggers.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -180,10 +181,17 @@ struct Song {
     }
 };
 
-// The sections, each starting where the previous one ends.
+// The sections, each starting where the previous one ends (rows).
 struct Plan {
-    int intro = 0, p1 = 64, p2 = 160, p3 = 320, p4 = 448, p5 = 544, p6 = 640, p7 = 768, p8 = 960,
-        p9 = 1120, tail = 1216, end = 1280;
+    int intro = 0;    // the pad swells out of silence
+    int p1 = 32;      // part 1 starts half-way through the swell: flashes on a soft heartbeat
+    int drums = 64;   // the kick and the bass enter, still in part 1
+    int p2 = 160, p3 = 320;
+    int p4 = 448;     // eight bars: the whole second theme, time to read the page
+    int p5 = 576, p6 = 672, p7 = 800, p8 = 992;
+    int p9 = 1152;    // the theme thins out to the last hit at p9 + 64, then the pad fades
+    int showEnd = 1256;  // the last value-0 sync, as the pad's fade reaches silence
+    int end = 1264;      // the module ends a half bar later
 };
 
 void PadProgression(Song& s, int row, const char* const* names, int bars, int volume) {
@@ -258,7 +266,9 @@ void BassOffbeat(Song& s, int row, const Chord& c, int volume) {
 void BassLong(Song& s, int row, const Chord& c, int volume) { s.Play(row, ChBass, Note(c.bass), InsBass, volume); }
 
 void Compose(Song& s, const Plan& at) {
-    // Before part 1: the pad swells out of silence; a riser leads in.
+    // The opening: the pad swells out of silence; a riser leads in to the
+    // drums. Part 1 starts half-way, so its flashes come within four seconds
+    // of the music, each on a soft heartbeat kick under the swell.
     {
         const char* ch[4] = {"Am", "F", "C", "G"};
         for (int b = 0; b < 4; b++) s.PadChord(at.intro + b * BarRows, FindChord(ch[b]), 4 + b * 8);
@@ -267,17 +277,20 @@ void Compose(Song& s, const Plan& at) {
                 for (int v = 0; v < 3; v++) s.Volume(at.intro + r, ChPad1 + v, 4 + r * 44 / 64);
         s.Play(at.intro + 32, ChRiser, Note("C-4"), InsRiser, 24);
         s.Melody(at.intro + 32, ThemeB + 2, 1, ChBell, InsBell, 18, ChBellEcho);
+        for (int r = at.p1 + 8; r < at.drums; r += 8)
+            s.Play(r, ChKick, Note("C-4"), InsKick, 20 + (r - at.p1) / 2);
     }
-    // Part 1: kick on every beat under the pad, flashes on every second beat.
+    // Part 1: kick on every beat under the pad, flashes on every second beat
+    // (from the heartbeat on, one steady rhythm).
     {
         const char* ch[6] = {"Am", "F", "C", "G", "Am", "F"};
-        PadProgression(s, at.p1, ch, 6, 48);
-        Crash(s, at.p1, 40);
-        FourOnTheFloor(s, at.p1, 6, 56);
-        for (int b = 0; b < 6; b++) BassLong(s, at.p1 + b * BarRows, FindChord(ch[b]), 40);
-        Hats(s, at.p1 + 2 * BarRows, 4, 22, false, false);
-        s.Play(at.p1 + 64, ChRiser, Note("C-4"), InsRiser, 16);
-        for (int r = 8; r < 96; r += 8) s.Sync(at.p1 + r, 1);
+        PadProgression(s, at.drums, ch, 6, 48);
+        Crash(s, at.drums, 40);
+        FourOnTheFloor(s, at.drums, 6, 56);
+        for (int b = 0; b < 6; b++) BassLong(s, at.drums + b * BarRows, FindChord(ch[b]), 40);
+        Hats(s, at.drums + 2 * BarRows, 4, 22, false, false);
+        s.Play(at.drums + 64, ChRiser, Note("C-4"), InsRiser, 16);
+        for (int r = at.p1 + 8; r < at.p2; r += 8) s.Sync(r, 1);
     }
     // Part 2: the drums enter fully, with the bass; flashes on the snares.
     {
@@ -316,12 +329,13 @@ void Compose(Song& s, const Plan& at) {
         for (int r = 8; r < 128; r += 8)
             if (s.At(at.p3 + r, ChBell).note) s.Sync(at.p3 + r, 1);
     }
-    // Part 4: breakdown, pads and a few soft bell notes; no flashes.
+    // Part 4: breakdown, pads and the second theme on a soft bell; no
+    // flashes.
     {
-        const char* ch[6] = {"F", "G", "Em", "Am", "Dm", "E"};
-        PadProgression(s, at.p4, ch, 6, 44);
+        const char* ch[8] = {"F", "G", "Em", "Am", "Dm", "G", "C", "E"};
+        PadProgression(s, at.p4, ch, 8, 44);
         s.Release(at.p4, ChBass);
-        s.Melody(at.p4, ThemeB, 6, ChBell, InsBell, 30, ChBellEcho);
+        s.Melody(at.p4, ThemeB, 8, ChBell, InsBell, 30, ChBellEcho);
         BassLong(s, at.p4 + 3 * BarRows, FindChord("Am"), 26);
         s.Release(at.p4 + 4 * BarRows, ChBass);
     }
@@ -346,8 +360,11 @@ void Compose(Song& s, const Plan& at) {
         s.Release(at.p5 + 95, ChBass);
         for (int r = 8; r < 96; r += 8) s.Sync(at.p5 + r, 2);
     }
-    // Part 6: the drop. Everything plays, the lead takes the theme; a flash
-    // on every kick.
+    // Part 6: the drop. Everything plays, the lead takes the theme. The blob
+    // bulges on the first snare, on every bar's downbeat and on the last
+    // fill: its bulge and blur take a second to relax, so the triggers stay
+    // more than a second apart and the viewer sees each kick land on a blob
+    // at rest.
     {
         const char* ch[8] = {"Am", "F", "C", "G", "Am", "F", "Dm", "E"};
         PadProgression(s, at.p6, ch, 8, 40);
@@ -362,7 +379,9 @@ void Compose(Song& s, const Plan& at) {
         for (int b = 0; b < 8; b++) s.Arp(at.p6 + b * BarRows, FindChord(ch[b]), 1, 22, 22);
         s.Melody(at.p6, ThemeA, 8, ChLead, InsLead, 56, ChLeadEcho);
         s.Melody(at.p6, ThemeA, 8, ChBell, InsBell, 28, -1, -12);
-        for (int r = 4; r < 128; r += 4) s.Sync(at.p6 + r, 1);
+        s.Sync(at.p6 + 4, 1);
+        for (int r = BarRows; r < 128; r += BarRows) s.Sync(at.p6 + r, 1);
+        s.Sync(at.p6 + 7 * BarRows + 13, 1);  // where the closing fill starts
     }
     // Part 7: calm second theme in half time; no flashes. The last bars
     // gather towards the final chorus.
@@ -412,7 +431,8 @@ void Compose(Song& s, const Plan& at) {
         }
     }
     // Part 9: the theme thins out to the last hit; steady flashes every
-    // second beat.
+    // second beat. After the hit the pad fades to silence, and the show ends
+    // there, with the music's last sound.
     {
         const char* ch[4] = {"Am", "F", "C", "G"};
         PadProgression(s, at.p9, ch, 4, 36);
@@ -436,15 +456,17 @@ void Compose(Song& s, const Plan& at) {
         for (int r = 8; r < 32; r += 8) s.Play(hit + r, ChKick, Note("C-4"), InsKick, 34 - r);
         s.Release(hit + 16, ChBass);
         for (int r = 8; r < 96; r += 8) s.Sync(at.p9 + r, 1);
-    }
-    // The tail after the show: the pad fades out over its first half.
-    {
-        for (int r = 0; r < 32; r++)
-            for (int v = 0; v < 3; v++) s.Volume(at.tail + r, ChPad1 + v, 48 - r * 3 / 2);
-        s.PadRelease(at.tail + 32);
+        // The pad fades by the same number of decibels every row, which the
+        // ear hears as an even fade, down to nothing on the last row.
+        const int fade = at.showEnd - (hit + 8);
+        for (int r = 0; r < fade; r++) {
+            int volume = (int)(48.0 * std::pow(10.0, -1.7 * (r + 1) / fade));
+            for (int v = 0; v < 3; v++) s.Volume(hit + 8 + r, ChPad1 + v, volume);
+        }
+        s.PadRelease(at.showEnd);
     }
     // Value 0: the start of each of the nine parts, and the end of the show.
-    const int starts[10] = {at.p1, at.p2, at.p3, at.p4, at.p5, at.p6, at.p7, at.p8, at.p9, at.tail};
+    const int starts[10] = {at.p1, at.p2, at.p3, at.p4, at.p5, at.p6, at.p7, at.p8, at.p9, at.showEnd};
     for (int r : starts) s.Sync(r, 0);
 }
 
@@ -462,7 +484,7 @@ XMModule ComposeSoundtrack() {
     m.bpm = 125;
     m.instruments = MakeSoundtrackInstruments();
     // Cut each section into 64-row patterns and a shorter remainder.
-    const int bounds[] = {at.intro, at.p1, at.p2, at.p3, at.p4, at.p5, at.p6, at.p7, at.p8, at.p9, at.tail, at.end};
+    const int bounds[] = {at.intro, at.p1, at.p2, at.p3, at.p4, at.p5, at.p6, at.p7, at.p8, at.p9, at.showEnd, at.end};
     for (size_t i = 0; i + 1 < sizeof(bounds) / sizeof(bounds[0]); i++) {
         for (int r = bounds[i]; r < bounds[i + 1]; r += 64) {
             int rows = bounds[i + 1] - r < 64 ? bounds[i + 1] - r : 64;
