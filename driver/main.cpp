@@ -6,6 +6,8 @@
 #include "display/display.h"
 #include "driver/demo.h"
 #include "driver/dialog.h"
+#include "driver/music.h"
+#include "driver/show_end.h"
 #include "driver/startup.h"
 
 int main(int, char**) {
@@ -25,8 +27,14 @@ int main(int, char**) {
         CloseDisplay();
         return 1;
     }
-    StartDemoMusic();
-    while (RunFrame()) {
+    if (!StartDemoMusic()) {
+        // The music drives the parts: without it the show would stay black.
+        int status = RefuseShowWithoutMusic();
+        CloseDisplay();
+        fflush(stdout);
+        _exit(status);
+    }
+    while (RunFrame() && !ShowIsOver(CurrentPart.load(), MusicPlayedOut())) {
     }
     // The show is over. Nothing loaded is released: the process ends here,
     // as after Escape, so no destructor runs while the audio thread plays.

@@ -97,10 +97,12 @@ void DeliveryLoop() {
         if (QueueHead == QueueTail) return;  // rendering is done and all was delivered
         PendingSync next = Queue[QueueHead % QueueSize];
         if (QueueCond.wait_until(lock, AtNs(next.due), [] { return StopRequested; })) return;
-        QueueHead++;
         lock.unlock();
         OnSync(0, 0, (uint32_t)next.value, 0);
         lock.lock();
+        // Taken off the queue only once delivered: an empty queue means
+        // every sync has had its effect (MusicPlayedOut relies on it).
+        QueueHead++;
     }
 }
 
@@ -137,14 +139,25 @@ void PacingLoop() {
     MarkRenderDone();
 }
 
+char Problem[200] = "no music has been loaded";  // why the last load failed
+
+void SetProblem(const char* name, const char* why) {
+    snprintf(Problem, sizeof(Problem), "%s cannot be played (%s)", name[0] ? name : "the music",
+             why);
+}
+
 void ReportBadModule(const char* name, const char* why) {
-    printf("Music: \"%s\" cannot be played (%s); continuing without music.\n", name, why);
-    fflush(stdout);
+    SetProblem(name, why);
+    fprintf(stderr, "Music: %s\n", Problem);
+    fflush(stderr);
 }
 
 int LoadModule(const MemFile& file) {
     StopMusic();
-    if (file.size <= 0 || !file.data) return 0;
+    if (file.size <= 0 || !file.data) {
+        SetProblem(file.name, "missing or empty");
+        return 0;
+    }
     Player.bytes.assign(file.data, file.data + file.size);
     const char* why = nullptr;
     if (!ReadXMSyncs(Player.bytes.data(), file.size, Player.table, &why)) {
@@ -236,7 +249,10 @@ int InitMusicOffline(MemFile file) {
 }
 
 int InitMusic(MemFile file, int sound) {
-    if (file.size <= 0) return 0;
+    if (file.size <= 0) {
+        SetProblem(file.name, "missing or empty");
+        return 0;
+    }
     int ok = LoadModule(file);
     MusicFile = file;
     Sound = sound;
@@ -279,6 +295,15 @@ void StartMusic() {
 double MusicDurationSeconds() { return Loaded ? Player.duration : 0.0; }
 
 int MusicFinished() { return Finished.load(); }
+
+const char* MusicProblem() { return Problem; }
+
+int MusicPlayedOut() {
+    if (!Loaded || !Finished.load()) return 0;
+    if (Lockstep) return 1;
+    std::lock_guard<std::mutex> lock(QueueMutex);
+    return RenderDone && QueueHead == QueueTail;
+}
 
 void StopMusic() {
     if (Device) {

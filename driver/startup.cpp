@@ -71,14 +71,14 @@ int RunStartup() {
     return 1;
 }
 
-void StartDemoMusic(int offline) {
+int StartDemoMusic(int offline) {
     if (offline) {
         // The caller renders the music itself, in lock-step with its frames.
-        InitMusicOffline(Pack.Load("demo03b.xm"));
-        return;
+        return InitMusicOffline(Pack.Load("demo03b.xm"));
     }
-    InitMusic(Pack.Load("demo03b.xm"), SoundEnabled);
+    int loaded = InitMusic(Pack.Load("demo03b.xm"), SoundEnabled);
     StartMusic();
+    return loaded;
 }
 
 int RunFrame() {

@@ -18,7 +18,9 @@ void FadeOutLoading(const Image& loading);
 
 // Loads "demo03b.xm" and starts the music. Offline, the module is only
 // loaded: the offline renderer plays it frame by frame with RenderMusic.
-void StartDemoMusic(int offline = 0);
+// Returns 1 when the module could be loaded, 0 when it cannot be played
+// (MusicProblem says why).
+int StartDemoMusic(int offline = 0);
 
 // One pass of the per-frame cycle: clear, tick, end test, render, present.
 // Returns 0 once CurrentPart has passed the last part (nothing drawn then).
