@@ -146,11 +146,9 @@ void SetProblem(const char* name, const char* why) {
              why);
 }
 
-void ReportBadModule(const char* name, const char* why) {
-    SetProblem(name, why);
-    fprintf(stderr, "Music: %s\n", Problem);
-    fflush(stderr);
-}
+// Recorded, not printed: the caller decides what a module that cannot be
+// played means (the demo cannot run without it) and reports it once.
+void ReportBadModule(const char* name, const char* why) { SetProblem(name, why); }
 
 int LoadModule(const MemFile& file) {
     StopMusic();

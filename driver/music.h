@@ -14,8 +14,7 @@ constexpr int MusicSampleRate = 44100;
 
 // Keeps the file (its data outlives playback) and loads the module. Returns
 // 1 when the module was loaded, 0 for an empty file or a module that cannot
-// be played (a damaged module prints one stderr line naming the file and
-// the reason; MusicProblem describes either failure).
+// be played; nothing is printed, MusicProblem says which file and why.
 int InitMusic(MemFile file, int sound);
 // Why the last InitMusic or InitMusicOffline failed: the file's name and
 // the reason, e.g. "demo03b.xm cannot be played (missing or empty)".

@@ -290,8 +290,7 @@ TEST(MusicPlayback, DamagedModuleNamesTheFile) {
         StartMusic();
         StopMusic();
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("Music: broken.xm cannot be played ("), std::string::npos)
-            << c.what << ": " << err;
+        EXPECT_EQ(err, "") << c.what << ": the caller reports it";
         EXPECT_EQ(std::string(MusicProblem()).find("broken.xm cannot be played ("), 0u)
             << MusicProblem();
         FreeMemFile(file);

@@ -281,14 +281,14 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vormark-capture: cannot allocate the screen\n");
         return 1;
     }
-    StartDemoMusic(1);
+    bool haveMusic = StartDemoMusic(1) && MusicDurationSeconds() > 0.0;
     musicStarted = true;
-    bool haveMusic = MusicDurationSeconds() > 0.0;
     if (!haveMusic && opt.seconds < 0) {
-        fprintf(stderr, "vormark-capture: no music (\"demo03b.xm\" is missing or empty), so "
-                        "the show never ends; give --seconds\n");
+        fprintf(stderr, "vormark-capture: %s, so the show never ends; give --seconds\n",
+                MusicProblem());
         return 1;
     }
+    if (!haveMusic) fprintf(stderr, "vormark-capture: %s; rendering without music\n", MusicProblem());
 
     // After the module has ended the show may not have reached its end
     // (a module without ten part changes): stop one second later.
