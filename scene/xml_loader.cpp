@@ -294,8 +294,9 @@ void OnZFile(const char** attrs) {
         XMLError(State.fileName, text);
     }
     if (!Pack.Open(file)) {
-        printf("ERROR:                    XML: Zfile  (%s)  -  could not be opened!\n", file);
-        fflush(stdout);
+        fprintf(stderr, "ERROR:                    XML: Zfile  (%s)  -  could not be opened!\n",
+                file);
+        fflush(stderr);
         XMLFatalExit(kContentErrorStatus);
     }
     printf("XML: Zfile  (%s)\n", file);

@@ -505,10 +505,10 @@ TEST_F(XMLDeathTest, ZFileFailuresEndWithAFailureStatus) {
     EXPECT_EXIT(
         {
             MessageBoxesEnabled = 0;
-            dup2(2, 1);  // the message is printed on stdout
             scene.LoadXML(XML({"<demo>", R"(<zfile filename="nothere.pak"/>)", "</demo>"}), 0);
         },
         testing::ExitedWithCode(kContentErrorStatus),
+        "Data pack nothere.pak cannot be read: not found(.|\n)*"
         "ERROR:                    XML: Zfile  \\(nothere.pak\\)  -  could not be opened!");
 }
 
