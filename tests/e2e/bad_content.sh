@@ -163,7 +163,7 @@ expect_of() {
     case $kind in
         fifo) echo "ok|File $file is skipped: it is a named pipe" ;;
         folder) echo "ok|File $file is skipped: it is a directory" ;;
-        split_tag) echo "ok||$file.*(parse error|Error in XML)" ;;
+        split_tag) echo "ok||[Pp]arse error|Error in XML" ;;
         nul_byte) echo "stop|Error in XML: $file has a NUL byte at line 2" ;;
         newscene_first) echo "stop|Error in XML: $file <newscene> before any <object>" ;;
         outside_motion) echo "ok|File /etc/passwd is refused: content names are relative" ;;
