@@ -12,6 +12,7 @@
 // Also one frame's DrawMesh of a mesh of 1,000,000 triangles, of which the
 // polygon pool takes 32,000.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <minizip/zip.h>
 #include <unistd.h>
 
@@ -66,13 +67,19 @@ void PerItem(benchmark::State& state, int items) {
         state.counters["ratio"].value * state.counters["memcpy_ns"].value / (double)items;
 }
 
-// Times fn(file) on a fresh copy of bytes per iteration.
+// Times fn(file) on a fresh copy of bytes per iteration. One untimed load
+// first, and freed memory kept by the allocator: the largest inputs run a
+// single iteration, which would otherwise also time the kernel handing out
+// fresh pages (tens of microseconds per scene on a busy machine) instead of
+// the loader.
 template <class Load>
 void RunLoad(benchmark::State& state, const char* name, const std::string& bytes, Load load) {
     MessageBoxesEnabled = 0;
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     MemFile file;
     {
         QuietStdout quiet;
+        load(CopyToMemFile(name, bytes));
         RunAgainstMemcpy(
             state, bytes.size(), [&] { file = CopyToMemFile(name, bytes); }, [&] { load(file); });
     }
