@@ -1,7 +1,8 @@
-// The debug channel: diagnostic lines for developers (the LWO2 loader's chunk
-// counts and its reasons for refusing a file). They go to stderr when the
-// environment variable VORMARK_DEBUG is set to anything but "0", or when a
-// program or test sets DebugLogEnabled; otherwise they are dropped.
+// The debug channel: diagnostic lines for developers (the LWO2 loader's
+// chunk counts; its reasons for refusing a file go to stderr always). They
+// go to stderr when the environment variable VORMARK_DEBUG is set to
+// anything but "0", or when a program or test sets DebugLogEnabled;
+// otherwise they are dropped.
 #pragma once
 
 extern int DebugLogEnabled;

@@ -5,6 +5,7 @@
 #include "display/display.h"
 #include "driver/demo.h"
 #include "driver/music.h"
+#include "driver/show_end.h"
 #include "media/compose.h"
 #include "media/datapack.h"
 #include "media/png.h"
@@ -33,14 +34,14 @@ Image LoadLoadingImage() {
     return img;
 }
 
-void StartDemoMusic(int offline) {
+int StartDemoMusic(int offline) {
     if (offline) {
         // The caller renders the music itself, in lock-step with its frames.
-        InitMusicOffline(Pack.Load("demo03b.xm"));
-        return;
+        return InitMusicOffline(Pack.Load("demo03b.xm"));
     }
-    InitMusic(Pack.Load("demo03b.xm"), SoundEnabled);
+    int loaded = InitMusic(Pack.Load("demo03b.xm"), SoundEnabled);
     StartMusic();
+    return loaded;
 }
 
 int RunFrame() {
@@ -108,8 +109,24 @@ static void StepFade(DemoMachine& m) {
 static void StepBlack(DemoMachine& m) {
     ClearScreen();
     PresentScreen();
-    StartDemoMusic(m.offlineMusic);
+    m.musicLoaded = StartDemoMusic(m.offlineMusic);
+    if (!m.musicLoaded && !m.offlineMusic) {
+        // The music drives the parts: without it the show would stay black.
+        m.exitStatus = RefuseShowWithoutMusic();
+        m.stage = DEMO_OVER;
+        return;
+    }
     m.stage = DEMO_SHOW;
+}
+
+// One frame of the show. Live, the show also ends once the music has played
+// out (a module with fewer than ten part changes would otherwise run on).
+static void StepShow(DemoMachine& m) {
+    if (!RunFrame()) {
+        m.stage = DEMO_OVER;
+        return;
+    }
+    if (!m.offlineMusic && ShowIsOver(CurrentPart.load(), MusicPlayedOut())) m.stage = DEMO_OVER;
 }
 
 int DemoStep() {
@@ -119,9 +136,7 @@ int DemoStep() {
         case DEMO_LOADING: StepLoading(m); break;
         case DEMO_FADE: StepFade(m); break;
         case DEMO_BLACK: StepBlack(m); break;
-        case DEMO_SHOW:
-            if (!RunFrame()) m.stage = DEMO_OVER;
-            break;
+        case DEMO_SHOW: StepShow(m); break;
         default: break;
     }
     return m.stage != DEMO_OVER;

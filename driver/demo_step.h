@@ -24,14 +24,18 @@ struct DemoMachine {
     int fadeStarted = 0;     // 1 once the frame timer was started for the fade
     int offlineMusic = 0;    // 1: the host renders the music itself (lock-step)
     int failed = 0;          // 1: the Screen could not be allocated; nothing shown
+    int musicLoaded = 0;     // 1: the module could be loaded when the show began
+    int exitStatus = 0;      // the process's status once over (1: no music to play)
     double loadStart = 0.0;  // monotonic seconds when the parts' loading began
 };
 extern DemoMachine Demo;
 
 // Advances the demo by one step. Returns 1 while there is more to do, 0 once
-// the show is over (CurrentPart past the last part) or could not start
-// (Demo.failed). The first step allocates the Screen, so ScreenWidth and
-// ScreenHeight must be set before it.
+// the show is over (CurrentPart past the last part, or the music has played
+// out) or could not start (Demo.failed; or the music cannot be played, with
+// a box and Demo.exitStatus 1). The first step allocates the Screen, so
+// ScreenWidth and ScreenHeight must be set before it. With offlineMusic the
+// host renders the music and decides itself when to stop.
 int DemoStep();
 
 // "load_320.png" at its own size for 320x240, else "load.png" scaled by
@@ -40,7 +44,9 @@ Image LoadLoadingImage();
 
 // Loads "demo03b.xm" and starts the music. Offline, the module is only
 // loaded: the offline renderer plays it frame by frame with RenderMusic.
-void StartDemoMusic(int offline = 0);
+// Returns 1 when the module could be loaded, 0 when it cannot be played
+// (MusicProblem says why).
+int StartDemoMusic(int offline = 0);
 
 // One pass of the per-frame cycle: clear, tick, end test, render, present.
 // Returns 0 once CurrentPart has passed the last part (nothing drawn then).

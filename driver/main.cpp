@@ -28,9 +28,10 @@ int main(int, char**) {
         CloseDisplay();
         return 1;
     }
-    // The show is over. Nothing loaded is released: the process ends here,
-    // as after Escape, so no destructor runs while the audio thread plays.
+    // The show is over (or its music could not be played). Nothing loaded is
+    // released: the process ends here, as after Escape, so no destructor runs
+    // while the audio thread plays.
     CloseDisplay();
     fflush(stdout);
-    _exit(0);
+    _exit(Demo.exitStatus);
 }

@@ -44,6 +44,7 @@ struct MusicState {
     int loaded = 0;               // 1 while a module is loaded
     int sound = 0;                // 1: output on the default device was asked for
     int lockstep = 0;             // loaded for RenderMusic: StartMusic starts nothing
+    char problem[200] = "no music has been loaded";  // why the last load failed
     struct {
         std::mutex mutex;            // guards the fields below up to stopRequested
         std::condition_variable cond;  // rendering, stopping or a due sync
@@ -106,10 +107,12 @@ void DeliveryLoop() {
         if (Music.delivery.head == Music.delivery.tail) return;  // rendering is done and all was delivered
         PendingSync next = Music.delivery.queue[Music.delivery.head % QueueSize];
         if (Music.delivery.cond.wait_until(lock, AtNs(next.due), [] { return Music.delivery.stopRequested; })) return;
-        Music.delivery.head++;
         lock.unlock();
         OnSync(0, 0, (uint32_t)next.value, 0);
         lock.lock();
+        // Taken off the queue only once delivered: an empty queue means
+        // every sync has had its effect (MusicPlayedOut relies on it).
+        Music.delivery.head++;
     }
 }
 
@@ -146,14 +149,22 @@ void PacingLoop() {
     MarkRenderDone();
 }
 
-void ReportBadModule(const char* name, const char* why) {
-    printf("Music: \"%s\" cannot be played (%s); continuing without music.\n", name, why);
-    fflush(stdout);
+
+void SetProblem(const char* name, const char* why) {
+    snprintf(Music.problem, sizeof(Music.problem), "%s cannot be played (%s)", name[0] ? name : "the music",
+             why);
 }
+
+// Recorded, not printed: the caller decides what a module that cannot be
+// played means (the demo cannot run without it) and reports it once.
+void ReportBadModule(const char* name, const char* why) { SetProblem(name, why); }
 
 int LoadModule(const MemFile& file) {
     StopMusic();
-    if (file.size <= 0 || !file.data) return 0;
+    if (file.size <= 0 || !file.data) {
+        SetProblem(file.name, "missing or empty");
+        return 0;
+    }
     Music.player.bytes.assign(file.data, file.data + file.size);
     const char* why = nullptr;
     if (!ReadXMSyncs(Music.player.bytes.data(), file.size, Music.player.table, &why)) {
@@ -245,7 +256,10 @@ int InitMusicOffline(MemFile file) {
 }
 
 int InitMusic(MemFile file, int sound) {
-    if (file.size <= 0) return 0;
+    if (file.size <= 0) {
+        SetProblem(file.name, "missing or empty");
+        return 0;
+    }
     int ok = LoadModule(file);
     Music.file = file;
     Music.sound = sound;
@@ -288,6 +302,15 @@ void StartMusic() {
 double MusicDurationSeconds() { return Music.loaded ? Music.player.duration : 0.0; }
 
 int MusicFinished() { return Music.finished.load(); }
+
+const char* MusicProblem() { return Music.problem; }
+
+int MusicPlayedOut() {
+    if (!Music.loaded || !Music.finished.load()) return 0;
+    if (Music.lockstep) return 1;
+    std::lock_guard<std::mutex> lock(Music.delivery.mutex);
+    return Music.delivery.renderDone && Music.delivery.head == Music.delivery.tail;
+}
 
 void StopMusic() {
     if (Music.output.device) {

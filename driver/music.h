@@ -14,8 +14,11 @@ constexpr int MusicSampleRate = 44100;
 
 // Keeps the file (its data outlives playback) and loads the module. Returns
 // 1 when the module was loaded, 0 for an empty file or a module that cannot
-// be played (a message naming the file is printed).
+// be played; nothing is printed, MusicProblem says which file and why.
 int InitMusic(MemFile file, int sound);
+// Why the last InitMusic or InitMusicOffline failed: the file's name and
+// the reason, e.g. "demo03b.xm cannot be played (missing or empty)".
+const char* MusicProblem();
 // Starts output and playback (nothing happens when InitMusic returned 0).
 void StartMusic();
 // The sync callback: prints "SYNC!  %i\n" (flushed), then value 0 adds 1 to
@@ -47,6 +50,10 @@ int RenderMusicSyncs(int16_t* stereoOut, int sampleFrames, std::vector<MusicSync
 double MusicDurationSeconds();
 // 1 once the song has played to its end.
 int MusicFinished();
+// 1 once the song has played to its end and every one of its sync events has
+// been delivered (in lock-step use, as soon as it has ended): no sync event
+// can come any more.
+int MusicPlayedOut();
 // Stops the threads and the device and forgets the module, so that another
 // can be loaded (tests and tools; the demo itself never stops its music).
 void StopMusic();

@@ -1,10 +1,18 @@
 #include "media/datapack.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <minizip/unzip.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 DataPack Pack;
 
@@ -12,37 +20,211 @@ DataPack Pack;
 // archive or a file that is not ours, refused before anything is allocated.
 static const long kMaxFileSize = 256L * 1024 * 1024;
 
+// The archive's entries by lower-cased name, made once when it opens, so a
+// load finds its entry without walking the central directory. The first
+// entry of a name in directory order wins, as a walk from the start finds.
+struct PackIndex {
+    std::unordered_map<std::string, unz64_file_pos> entries;
+};
+
+const char* const kContentNameRule =
+    "content names are relative and stay inside the content (no absolute path, no '..')";
+
+int IsContentName(const char* name) {
+    if (!name || name[0] == '/') return 0;
+    for (const char* p = name; *p;) {
+        const char* end = strchr(p, '/');
+        size_t n = end ? (size_t)(end - p) : strlen(p);
+        if (n == 2 && p[0] == '.' && p[1] == '.') return 0;
+        p += n;
+        if (*p == '/') p++;
+    }
+    return 1;
+}
+
+static std::string Lowered(const char* s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = (char)(c + 32);
+    return out;
+}
+
+static const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
 DataPack::~DataPack() {
     if (zip) unzClose((unzFile)zip);
+    delete index;
+}
+
+// Why the archive cannot be opened before minizip tries (it would block on
+// a named pipe or a device), or null when it is a regular file with data.
+static const char* ArchiveProblem(const char* archiveName, char* buffer, size_t size) {
+    struct stat st;
+    if (stat(archiveName, &st) != 0) {
+        snprintf(buffer, size, "%s", errno == ENOENT ? "not found" : strerror(errno));
+        return buffer;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        snprintf(buffer, size, "it is %s", KindOf(st.st_mode));
+        return buffer;
+    }
+    if (st.st_size == 0) return "the file is empty";
+    int fd = open(archiveName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        snprintf(buffer, size, "%s", strerror(errno));
+        return buffer;
+    }
+    char magic[2] = {0, 0};
+    ssize_t got = read(fd, magic, 2);
+    close(fd);
+    // minizip looks for the directory at the end; the start tells a zip
+    // archive that lost its end from a file that is no zip archive at all.
+    if (got == 2 && magic[0] == 'P' && magic[1] == 'K') return nullptr;
+    return "not a zip archive";
+}
+
+static void BuildIndex(unzFile z, PackIndex& index) {
+    for (int r = unzGoToFirstFile(z); r == UNZ_OK; r = unzGoToNextFile(z)) {
+        char name[64];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(z, &info, name, sizeof(name), nullptr, 0, nullptr, 0) !=
+            UNZ_OK)
+            break;
+        // Longer stored names can never equal a requested name of at most
+        // 31 characters; minizip leaves a name that fills the buffer open.
+        if (info.size_filename >= sizeof(name)) continue;
+        name[info.size_filename] = 0;
+        unz64_file_pos pos;
+        if (unzGetFilePos64(z, &pos) != UNZ_OK) break;
+        index.entries.emplace(Lowered(name), pos);
+    }
 }
 
 int DataPack::Open(const char* archiveName) {
-    unzFile z = unzOpen(archiveName);
-    if (!z) return 0;
+    char reason[160];
+    const char* why = ArchiveProblem(archiveName, reason, sizeof(reason));
+    unzFile z = why ? nullptr : unzOpen64(archiveName);
+    if (!z) {
+        if (!why) why = "damaged or truncated zip archive (its central directory is unreadable)";
+        fprintf(stderr, "Data pack %s cannot be read: %s; %s\n", archiveName, why,
+                isOpen ? "the archive opened before stays in use" : "only loose files are used");
+        fflush(stderr);
+        return 0;
+    }
+    PackIndex* newIndex = new PackIndex();
+    BuildIndex(z, *newIndex);
     if (zip) unzClose((unzFile)zip);
+    delete index;
     zip = z;
+    index = newIndex;
     isOpen = 1;
     return 1;
 }
 
-static bool ReadLooseFile(FILE* f, MemFile& file) {
-    if (fseek(f, 0, SEEK_END) != 0) return false;
-    long size = ftell(f);
-    if (size < 0 || size > kMaxFileSize) {
-        printf("\nFile %s is too large to load!\n", file.name);
-        return false;
+enum class Loose { kRead, kAbsent, kSkipped };
+
+static void SkipLoose(const char* path, const char* why) {
+    fprintf(stderr, "File %s is skipped: %s\n", path, why);
+    fflush(stderr);
+}
+
+// Reads the loose file at path into file when it is a readable regular file.
+// Only regular files are opened, and without blocking, so a named pipe,
+// device or directory of that name is skipped instead of hanging or being
+// taken for the file.
+static Loose ReadLoose(const char* path, MemFile& file) {
+    struct stat st;
+    if (stat(path, &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return Loose::kAbsent;
+        SkipLoose(path, strerror(errno));
+        return Loose::kSkipped;
     }
-    if (fseek(f, 0, SEEK_SET) != 0) return false;
-    if (size == 0) return true;
-    file.data = (unsigned char*)malloc((size_t)size);
-    if (!file.data) return false;
-    if (fread(file.data, 1, (size_t)size, f) != (size_t)size) {
-        printf("\nFile %s could not be read!\n", file.name);
-        FreeMemFile(file);
-        return false;
+    char why[160];
+    if (!S_ISREG(st.st_mode)) {
+        snprintf(why, sizeof(why), "it is %s", KindOf(st.st_mode));
+        SkipLoose(path, why);
+        return Loose::kSkipped;
     }
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        SkipLoose(path, strerror(errno));
+        return Loose::kSkipped;
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // replaced since the stat
+        close(fd);
+        SkipLoose(path, "it is not a regular file");
+        return Loose::kSkipped;
+    }
+    if (st.st_size > kMaxFileSize) {
+        close(fd);
+        snprintf(why, sizeof(why), "%lld bytes is more than the %ld this program loads",
+                 (long long)st.st_size, kMaxFileSize);
+        SkipLoose(path, why);
+        return Loose::kSkipped;
+    }
+    size_t size = (size_t)st.st_size;
+    unsigned char* data = size ? (unsigned char*)malloc(size) : nullptr;
+    if (size && !data) {
+        close(fd);
+        SkipLoose(path, "out of memory");
+        return Loose::kSkipped;
+    }
+    size_t done = 0;
+    while (done < size) {
+        ssize_t got = read(fd, data + done, size - done);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            snprintf(why, sizeof(why), "%s", got < 0 ? strerror(errno) : "it became shorter");
+            free(data);
+            close(fd);
+            SkipLoose(path, why);
+            return Loose::kSkipped;
+        }
+        done += (size_t)got;
+    }
+    close(fd);
+    file.data = data;
     file.size = (int)size;
-    return true;
+    return Loose::kRead;
+}
+
+// The real sizes of an entry written with zip64 fields ("zip -fz"): its
+// 32-bit fields hold 0xFFFFFFFF and the sizes follow in the extra field
+// 0x0001, which this minizip does not apply on 64-bit systems.
+static void ApplyZip64Sizes(unz_file_info64& info, const unsigned char* extra, size_t size) {
+    const uint64_t kMarker = 0xFFFFFFFFu;
+    bool wantUncompressed = info.uncompressed_size == kMarker;
+    bool wantCompressed = info.compressed_size == kMarker;
+    if (!wantUncompressed && !wantCompressed) return;
+    for (size_t at = 0; at + 4 <= size;) {
+        unsigned id = extra[at] | extra[at + 1] << 8;
+        size_t length = extra[at + 2] | extra[at + 3] << 8;
+        const unsigned char* p = extra + at + 4;
+        if (at + 4 + length > size) return;
+        if (id == 0x0001) {
+            auto u64 = [](const unsigned char* q) {
+                uint64_t v = 0;
+                for (int i = 7; i >= 0; i--) v = v << 8 | q[i];
+                return v;
+            };
+            size_t used = 0;
+            if (wantUncompressed && used + 8 <= length) info.uncompressed_size = u64(p + used), used += 8;
+            if (wantCompressed && used + 8 <= length) info.compressed_size = u64(p + used), used += 8;
+            return;
+        }
+        at += 4 + length;
+    }
+}
+
+static void PackMessage(const char* name, const char* what) {
+    fprintf(stderr, "File %s %s\n", name, what);
+    fflush(stderr);
 }
 
 MemFile DataPack::Load(const char* name) {
@@ -50,52 +232,64 @@ MemFile DataPack::Load(const char* name) {
     if (!name) return file;
     size_t len = strlen(name);
     if (len >= sizeof(file.name)) {
-        printf("\nFile name '%.64s%s' is longer than %d characters!\n", name,
-               len > 64 ? "..." : "", (int)sizeof(file.name) - 1);
+        fprintf(stderr, "File name '%.64s%s' is longer than %d characters!\n", name,
+                len > 64 ? "..." : "", (int)sizeof(file.name) - 1);
         return file;
     }
     memcpy(file.name, name, len + 1);
-
-    FILE* f = fopen(name, "rb");
-    if (!f) {
-        char path[64];
-        snprintf(path, sizeof(path), "data/%s", name);
-        f = fopen(path, "rb");
-    }
-    if (f) {
-        ReadLooseFile(f, file);
-        fclose(f);
+    if (!IsContentName(name)) {
+        fprintf(stderr, "File %s is refused: %s\n", name, kContentNameRule);
         return file;
     }
 
-    if (!isOpen || !zip) return file;
+    char path[64];
+    snprintf(path, sizeof(path), "data/%s", name);
+    for (const char* candidate : {name, (const char*)path})
+        if (ReadLoose(candidate, file) == Loose::kRead) return file;
+
+    if (!isOpen || !zip || !index) return file;
     unzFile z = (unzFile)zip;
-    if (unzLocateFile(z, name, 2) != UNZ_OK) {
-        printf("\nFile %s not found!\n", name);
+    auto it = index->entries.find(Lowered(name));
+    if (it == index->entries.end()) {
+        PackMessage(name, "not found!");
         return file;
     }
-    unz_file_info info;
-    if (unzGetCurrentFileInfo(z, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
-        printf("\nFile %s could not be read from the archive!\n", name);
+    unz64_file_pos pos = it->second;
+    unz_file_info64 info;
+    unsigned char extra[512];
+    if (unzGoToFilePos64(z, &pos) != UNZ_OK ||
+        unzGetCurrentFileInfo64(z, &info, nullptr, 0, extra, sizeof(extra), nullptr, 0) !=
+            UNZ_OK) {
+        PackMessage(name, "could not be read from the archive!");
         return file;
     }
-    if ((unsigned long)info.uncompressed_size > (unsigned long)kMaxFileSize) {
-        printf("\nFile %s is too large to load!\n", name);
+    size_t extraSize = info.size_file_extra < sizeof(extra) ? info.size_file_extra : sizeof(extra);
+    ApplyZip64Sizes(info, extra, extraSize);
+    if (info.uncompressed_size > (uint64_t)kMaxFileSize) {
+        char text[120];
+        snprintf(text, sizeof(text), "is too large to load (%llu bytes; at most %ld)!",
+                 (unsigned long long)info.uncompressed_size, kMaxFileSize);
+        PackMessage(name, text);
         return file;
     }
     int size = (int)info.uncompressed_size;
     if (size == 0) return file;
     file.data = (unsigned char*)malloc((size_t)size);
-    if (!file.data) return file;
-    // A damaged entry must not hand out a block of uninitialised bytes.
+    if (!file.data) {
+        PackMessage(name, "does not fit in memory!");
+        return file;
+    }
+    // A damaged entry must not hand out a block of uninitialised bytes. The
+    // CRC is checked here too: minizip checks it only when the size it read
+    // from the header was the real one.
     bool ok = unzOpenCurrentFile(z) == UNZ_OK;
     if (ok) {
         int got = unzReadCurrentFile(z, file.data, (unsigned)size);
-        ok = got == size;
-        if (unzCloseCurrentFile(z) != UNZ_OK) ok = false;  // CRC mismatch
+        ok = got == size && crc32(0, file.data, (uInt)size) == info.crc;
+        if (unzCloseCurrentFile(z) != UNZ_OK) ok = false;
     }
     if (!ok) {
-        printf("\nFile %s is damaged in the archive!\n", name);
+        PackMessage(name, "is damaged in the archive!");
         free(file.data);
         file.data = nullptr;
         return file;

@@ -25,7 +25,23 @@ struct DecodeState {
     png_bytep* rows;
     png_bytep block;
     Image image;
+    const char* name;    // the file's name, for messages
+    char reason[160];    // libpng's (or our) reason for giving up
 };
+
+// libpng's errors and warnings as one stderr line each that names the file
+// (its default handlers print the reason alone).
+static void OnPNGError(png_structp png, png_const_charp message) {
+    DecodeState* s = (DecodeState*)png_get_error_ptr(png);
+    snprintf(s->reason, sizeof(s->reason), "%s", message ? message : "unknown error");
+    png_longjmp(png, 1);
+}
+
+static void OnPNGWarning(png_structp png, png_const_charp message) {
+    DecodeState* s = (DecodeState*)png_get_error_ptr(png);
+    fprintf(stderr, "PNG %s: warning: %s\n", s->name, message ? message : "");
+    fflush(stderr);
+}
 
 static void Release(DecodeState* s, bool keepImage) {
     png_destroy_read_struct(s->png ? &s->png : nullptr, s->info ? &s->info : nullptr,
@@ -44,18 +60,30 @@ static void DecodeInto(DecodeState* s, MemFile* file) {
     int bitDepth = 0, colourType = 0;
     png_get_IHDR(s->png, s->info, &width, &height, &bitDepth, &colourType, nullptr, nullptr,
                  nullptr);
-    if (width > kMaxPNGSide || height > kMaxPNGSide ||
-        (unsigned long)width * height > kMaxPNGPixels) {
-        printf("PNG: %s is %lux%lu pixels, more than the %lu this program accepts\n", file->name,
-               (unsigned long)width, (unsigned long)height, kMaxPNGPixels);
-        png_error(s->png, "image too large");
+    // The message cites the limit the image breaks.
+    char limit[160];
+    if (width > kMaxPNGSide || height > kMaxPNGSide) {
+        snprintf(limit, sizeof(limit), "it is %lux%lu pixels; a side may be at most %u",
+                 (unsigned long)width, (unsigned long)height, kMaxPNGSide);
+        png_error(s->png, limit);
+    }
+    if ((unsigned long)width * height > kMaxPNGPixels) {
+        snprintf(limit, sizeof(limit), "it is %lux%lu pixels; at most %lu pixels in all",
+                 (unsigned long)width, (unsigned long)height, kMaxPNGPixels);
+        png_error(s->png, limit);
     }
 
-    bool hasTRNS = png_get_valid(s->png, s->info, PNG_INFO_tRNS) != 0;
+    // An RGB image stays opaque even with a tRNS chunk: its one transparent
+    // colour is not honoured, as for every colour-type-2 image.
+    bool hasTRNS = png_get_valid(s->png, s->info, PNG_INFO_tRNS) != 0 &&
+                   colourType != PNG_COLOR_TYPE_RGB;
     bool alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || hasTRNS;
     if (bitDepth == 16) png_set_strip_16(s->png);
     // Palette to RGB, low-bit grey to 8 bits, tRNS to a real alpha channel.
-    png_set_expand(s->png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(s->png);
+    if (!(colourType & PNG_COLOR_MASK_COLOR) && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(s->png);
+    if (hasTRNS) png_set_tRNS_to_alpha(s->png);
     if (!(colourType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(s->png);
     if (!alpha) png_set_filler(s->png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(s->png);
@@ -68,7 +96,7 @@ static void DecodeInto(DecodeState* s, MemFile* file) {
     s->block = (png_bytep)malloc((size_t)width * height * 4);
     if (!s->image.pixels || !s->rows || !s->block) {
         ShowMessageBox("PNG:  Out of Memory", " ");
-        png_error(s->png, "out of memory");
+        png_error(s->png, "out of memory for its pixels");
     }
     for (png_uint_32 y = 0; y < height; y++) s->rows[y] = s->block + (size_t)y * width * 4;
     png_read_image(s->png, s->rows);
@@ -92,8 +120,14 @@ Image DecodePNG(MemFile file) {
         ShowMessageBox("PNG:  Out of Memory", " ");
         return Image();
     }
-    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, (png_voidp) "somefile", nullptr,
-                                    nullptr);
+    s->name = file.name[0] ? file.name : "(no name)";
+    if (file.size <= 0) {
+        fprintf(stderr, "PNG %s cannot be decoded: the file is missing or empty\n", s->name);
+        fflush(stderr);
+        free(s);
+        return Image();
+    }
+    s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, OnPNGError, OnPNGWarning);
     if (s->png) s->info = png_create_info_struct(s->png);
     if (s->info) s->endInfo = png_create_info_struct(s->png);
     if (!s->png || !s->info || !s->endInfo) {
@@ -103,8 +137,8 @@ Image DecodePNG(MemFile file) {
         return Image();
     }
     if (setjmp(png_jmpbuf(s->png))) {
-        printf("%s", file.name);
-        fflush(stdout);
+        fprintf(stderr, "PNG %s cannot be decoded: %s\n", s->name, s->reason);
+        fflush(stderr);
         Release(s, false);
         free(s);
         return Image();

@@ -7,9 +7,11 @@
 
 // Decodes a PNG held in memory. Frees the file's data after a successful
 // decode. Every colour type decodes to 0xAARRGGBB: hasAlpha is 1 when the
-// file carries transparency (an alpha channel or a tRNS chunk), else 0 and
-// the top byte is 255. Damaged data, an empty file or an image larger than
-// kMaxPNGPixels gives an empty Image and a message naming the file.
+// file carries transparency (an alpha channel, or a tRNS chunk of a palette
+// or grey image), else 0 and the top byte is 255; an RGB image stays opaque
+// even with a tRNS chunk. Damaged data, an empty file or an image larger
+// than the limits below gives an empty Image and one stderr line naming the
+// file and the reason ("PNG name cannot be decoded: reason").
 Image DecodePNG(MemFile file);
 
 // libpng's read callback: serves bytes from the MemFile behind the read

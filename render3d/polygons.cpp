@@ -42,15 +42,19 @@ void Normal(float x, float y, float z) {
 // unit normals mapped onto the whole texture, centre at the middle texel.
 static float EnvCoord(int size, float n) { return (float)(size * n / 2.0 + (size / 2)); }
 
+bool PolygonPoolFull() {
+    RendererState& r = Renderer;
+    if (r.polygonCount < R3D_MAX_POLYGONS) return false;
+    if (!r.overflowReported)
+        fprintf(stderr, "Vertex: more than %d triangles in one frame, the rest are dropped\n",
+                R3D_MAX_POLYGONS);
+    r.overflowReported = 1;
+    return true;
+}
+
 static void EmitTriangle() {
     RendererState& r = Renderer;
-    if (r.polygonCount >= R3D_MAX_POLYGONS) {
-        if (!r.overflowReported)
-            fprintf(stderr, "Vertex: more than %d triangles in one frame, the rest are dropped\n",
-                    R3D_MAX_POLYGONS);
-        r.overflowReported = 1;
-        return;
-    }
+    if (PolygonPoolFull()) return;
     const Image* tex0 = TextureAt(r.texture0);
     const Image* tex1 = TextureAt(r.texture1);
     Polygon& poly = r.pool[r.polygonCount];

@@ -13,6 +13,9 @@ void TexCoord2(float u, float v);  // not clamped
 void Normal(float x, float y, float z);
 // Completes a vertex; every third call emits a triangle into the pool.
 void Vertex(float x, float y, float z);
+// True once the frame's pool is full (reported once, on stderr): every later
+// triangle would be dropped, so a caller submitting a large mesh stops.
+bool PolygonPoolFull();
 void FlushPolygons();
 
 // Stages of the flush, callable on their own.

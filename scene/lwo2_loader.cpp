@@ -2,11 +2,16 @@
 // understands into temporary tables, then the mesh builder turns the tables
 // into the Mesh. The files are outside data: every size, index and count is
 // checked before it is used, and a file that breaks a check is refused whole
-// (no half-built mesh); the reason goes to the debug channel.
+// (no half-built mesh); the reason goes to stderr with the file's name, so a
+// damaged mesh is told from a missing one. Every step is linear in the file
+// (vertex normals n log n), and a mesh is bounded by kMaxMeshVertices and
+// kMaxMeshTriangles before anything of its size is allocated.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -64,6 +69,9 @@ struct LwoTables {
 
 constexpr int kMaxTags = 20;
 constexpr int kMaxFormDepth = 8;
+// The refusal names the limit.
+static_assert(kMaxMeshTriangles == 65536, "the refusal text names the limit");
+const char* const kTooManyTriangles = "more than 65536 triangles";
 
 uint16_t U16(const uint8_t* p) { return (uint16_t)(p[0] << 8 | p[1]); }
 uint32_t U32(const uint8_t* p) {
@@ -101,7 +109,7 @@ bool ReadForm(LwoTables& t, size_t start, size_t end, int depth) {
     if (memcmp(t.data + start + 8, "LWO2", 4) != 0) {
         ShowMessageBox("Wrong File Format!", "Whassuuup??");
         t.wrongFormat = true;
-        return false;
+        return Refuse(t, "its form type is not LWO2");
     }
     if (depth >= kMaxFormDepth) return Refuse(t, "FORMs nested too deep");
     size_t pos = start + 12;
@@ -149,6 +157,8 @@ bool ReadPolygons(LwoTables& t, size_t pos, size_t end) {
             int v = U16(t.data + pos + 2 * k);
             if (v >= points) return Refuse(t, "vertex index beyond the point count");
             if (k == 0) first = v;
+            if (k >= 2 && t.triangles.size() >= (size_t)kMaxMeshTriangles)
+                return Refuse(t, kTooManyTriangles);
             if (k >= 2) t.triangles.push_back({{first, prev, v}, polygons});
             prev = v;
         }
@@ -295,7 +305,7 @@ int Build(Mesh& mesh, LwoTables& t) {
     mesh.triangleCount = triangleCount;
     mesh.surfaceCount = (int)t.surfaces.size();
     mesh.frameCount = 1;
-    mesh.frames = new MeshVertex*[1];
+    mesh.frames = new MeshVertex*[1]();  // null until filled: a failed allocation is released cleanly
     mesh.frames[0] = new MeshVertex[vertexCount]();
     mesh.triangles = new MeshTriangle[triangleCount]();
     MeshVertex* verts = mesh.frames[0];
@@ -318,6 +328,7 @@ int Build(Mesh& mesh, LwoTables& t) {
             }
     }
 
+    std::map<const LwoUVMap*, std::vector<int>> firstEntryOf;
     for (int s = 0; s < mesh.surfaceCount; s++) {
         const LwoUVMap* map = nullptr;
         if (!t.surfaces[s].uvMap.empty())
@@ -326,6 +337,17 @@ int Build(Mesh& mesh, LwoTables& t) {
                     map = &m;
                     break;
                 }
+        // The map's first entry for each vertex, found in one pass over the
+        // map instead of a search per triangle corner.
+        if (map && !map->entries.empty() && !firstEntryOf.count(map)) {
+            std::vector<int>& first = firstEntryOf[map];
+            first.assign((size_t)vertexCount, 0);  // no entry: entry 0 serves
+            std::vector<bool> seen((size_t)vertexCount, false);
+            for (size_t e = 0; e < map->entries.size(); e++) {
+                int v = map->entries[e].vertex;
+                if (!seen[v]) seen[v] = true, first[v] = (int)e;
+            }
+        }
         int count = 0;
         for (int j = 0; j < triangleCount; j++) count += surfaceOf[j] == s;
         mesh.surfaceTriangleCount[s] = count;
@@ -338,13 +360,9 @@ int Build(Mesh& mesh, LwoTables& t) {
             // to fall back on).
             if (!map || map->entries.empty()) continue;
             MeshTriangle& tri = mesh.triangles[j];
+            const std::vector<int>& first = firstEntryOf[map];
             for (int k = 0; k < 3; k++) {
-                const LwoUV* e = &map->entries[0];
-                for (const LwoUV& x : map->entries)
-                    if (x.vertex == tri.index[k]) {
-                        e = &x;
-                        break;
-                    }
+                const LwoUV* e = &map->entries[(size_t)first[tri.index[k]]];
                 tri.u[k] = e->u;
                 tri.v[k] = e->v;
             }
@@ -381,9 +399,20 @@ int Mesh::LoadLWO2(MemFile file, LWO2Summary* summary) {
     LwoTables t;
     t.data = file.data;
     t.size = (size_t)file.size;
-    bool ok = ReadChunk(t, 0, t.size, 0);
-    int built = ok ? Build(*this, t) : 0;
-    if (t.refusal) DebugLog("LWO2 %s refused: %s\n", file.name, t.refusal);
+    int built = 0;
+    // The tables of a large file may not fit in memory: that refuses the
+    // file like any other fault instead of ending the program.
+    try {
+        bool ok = ReadChunk(t, 0, t.size, 0);
+        built = ok ? Build(*this, t) : 0;
+    } catch (const std::bad_alloc&) {
+        ReleaseGeometry();
+        Refuse(t, "out of memory");
+    }
+    if (t.refusal) {
+        fprintf(stderr, "LWO2 %s refused: %s\n", file.name[0] ? file.name : "(no name)", t.refusal);
+        fflush(stderr);
+    }
     if (summary) {
         *summary = LWO2Summary();
         summary->points = (int)(t.points.size() / 3);

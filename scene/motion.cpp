@@ -17,6 +17,7 @@ Motion::~Motion() {
             k = n;
         }
         c->first = nullptr;
+        c->last = nullptr;
         c->count = 0;
     }
 }
@@ -26,11 +27,10 @@ MotionKey* Motion::AddKey(MotionChannel& channel) {
     if (!channel.first) {
         channel.first = key;
     } else {
-        MotionKey* last = channel.first;
-        while (last->next) last = last->next;
-        last->next = key;
-        key->prev = last;
+        channel.last->next = key;
+        key->prev = channel.last;
     }
+    channel.last = key;
     channel.count++;
     return key;
 }
@@ -96,11 +96,8 @@ static void EvaluateChannel(const MotionChannel& ch, float clock, float* field, 
                                                 : TCBSegment(p->prev, *p, *q, q->next, i, clock);
         }
     }
-    if (hasHold) {
-        const MotionKey* last = ch.first;
-        while (last->next) last = last->next;
-        if (clock > (float)last->time) memcpy(field, last->value, sizeof(last->value));
-    }
+    if (hasHold && clock > (float)ch.last->time)
+        memcpy(field, ch.last->value, sizeof(ch.last->value));
 }
 
 void SceneObject::Advance(float frames) {
@@ -123,9 +120,11 @@ void SceneObject::SetMotion(Motion* m) {
     motion = m;
 }
 
+// The box names the file: a scene may load many motion files.
 static int RefuseMotion(MemFile& file, const char* format, long long extra) {
-    char text[160];
-    snprintf(text, sizeof(text), format, file.size, extra);
+    char reason[160], text[200];
+    snprintf(reason, sizeof(reason), format, file.size, extra);
+    snprintf(text, sizeof(text), "%s: %s", file.name[0] ? file.name : "(no name)", reason);
     ShowMessageBox(text, "ERROR");
     FreeMemFile(file);
     return 0;

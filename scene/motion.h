@@ -19,8 +19,9 @@ struct MotionKey {
 
 // Keys in insertion order (not sorted).
 struct MotionChannel {
-    MotionKey* first = nullptr;
-    int count = 0;
+    MotionKey* first = nullptr;  // the first key added, or null
+    MotionKey* last = nullptr;   // the last key added: appending needs no walk
+    int count = 0;               // number of keys in the list
 };
 
 struct Motion {
@@ -35,7 +36,8 @@ struct Motion {
     MotionChannel alpha;
     MotionChannel fov;
 
-    // Key adders: append a zero key to the channel and return it.
+    // Key adders: append a zero key to the channel and return it, in
+    // constant time (a motion of many keys loads in linear time).
     MotionKey* AddPositionKey() { return AddKey(position); }
     MotionKey* AddRotationKey() { return AddKey(rotation); }
     MotionKey* AddScaleKey() { return AddKey(scale); }

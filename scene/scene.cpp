@@ -50,6 +50,9 @@ void Mesh::DrawMesh(int frame) {
     BeginTriangles();
     const MeshVertex* verts = frames[frame];
     for (int j = 0; j < triangleCount; j++) {
+        // The pool drops what does not fit: a mesh larger than what is left
+        // of this frame's pool stops here instead of transforming the rest.
+        if (PolygonPoolFull()) break;
         const MeshTriangle& t = triangles[j];
         for (int k = 0; k < 3; k++) {
             const MeshVertex& v = verts[t.index[k]];
@@ -93,12 +96,16 @@ Scene::~Scene() {
 }
 
 Mesh* Scene::AddMesh() {
+    Mesh* last = meshes;
+    while (last && last->next) last = last->next;
+    return AddMeshAfter(last);
+}
+
+Mesh* Scene::AddMeshAfter(Mesh* last) {
     Mesh* mesh = new Mesh();
-    if (!meshes) {
+    if (!last) {
         meshes = mesh;
     } else {
-        Mesh* last = meshes;
-        while (last->next) last = last->next;
         last->next = mesh;
         mesh->prev = last;
     }
@@ -107,13 +114,17 @@ Mesh* Scene::AddMesh() {
 }
 
 SceneObject* Scene::AddObject(Mesh* mesh) {
+    SceneObject* last = objects;
+    while (last && last->next) last = last->next;
+    return AddObjectAfter(last, mesh);
+}
+
+SceneObject* Scene::AddObjectAfter(SceneObject* last, Mesh* mesh) {
     SceneObject* object = new SceneObject();
     object->mesh = mesh;
-    if (!objects) {
+    if (!last) {
         objects = object;
     } else {
-        SceneObject* last = objects;
-        while (last->next) last = last->next;
         last->next = object;
         object->prev = last;
     }

@@ -11,6 +11,10 @@
 constexpr int kMaxSurfaces = 20;
 constexpr int kMaxTextureSlots = 256;
 constexpr int kMaxMeshVertices = 32767;  // MeshTriangle holds 16-bit signed indices
+// A mesh file of more triangles is refused: twice the vertex limit, about
+// what a closed mesh of that many vertices has, and twice what one frame's
+// polygon pool can draw. It bounds what a file can make the loader allocate.
+constexpr int kMaxMeshTriangles = 65536;
 
 // One texture slot: a texture of the pipeline's table and the image it came from.
 struct TextureEntry {
@@ -86,12 +90,14 @@ public:
     void ReleaseGeometry();
 };
 
-// A double from outside data as a float: values beyond the float range
-// become infinities (as IEEE conversion gives them) instead of undefined
-// behaviour.
+// A double from outside data as a float: values beyond the float range are
+// held at the largest finite float of their sign, and a NaN becomes 0, so
+// nothing read from a description makes a mesh, key or camera infinite or
+// NaN.
 inline float NarrowToFloat(double v) {
-    if (v > 3.4028234663852886e38) return __builtin_inff();
-    if (v < -3.4028234663852886e38) return -__builtin_inff();
+    if (v != v) return 0.0f;
+    if (v > 3.4028234663852886e38) return 3.4028234663852886e38f;
+    if (v < -3.4028234663852886e38) return -3.4028234663852886e38f;
     return (float)v;
 }
 
@@ -155,6 +161,11 @@ public:
     int LoadXML(MemFile file, float timeOffset);
     Mesh* AddMesh();
     SceneObject* AddObject(Mesh* mesh);
+    // The same, appending after `last`, which must be the list's last entry
+    // (null for an empty list): a loader that keeps the tail adds n entries
+    // in time proportional to n.
+    Mesh* AddMeshAfter(Mesh* last);
+    SceneObject* AddObjectAfter(SceneObject* last, Mesh* mesh);
     void BindSurfaces(Mesh* mesh);
     void Update();
     void Render();

@@ -8,10 +8,14 @@
 #include <expat.h>
 #include <strings.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "base/msgbox.h"
 #include "media/datapack.h"
@@ -23,18 +27,88 @@ constexpr int kLineSize = 1024;
 constexpr int kValueSize = 52;   // attribute values: at most 51 characters
 constexpr int kNumberSize = 20;  // numeric values: at most 19 characters
 
+// The meshes of one scene by name, for the object element's lookup: the
+// first mesh in list order whose name begins with the wanted text, letter
+// case aside. A trie over the lower-cased names whose every node keeps the
+// first mesh that passed through it answers in the length of the text,
+// however many meshes the scene has.
+struct MeshNameIndex {
+    std::vector<Mesh*> first{nullptr};          // per node; node 0 is the root
+    std::unordered_map<uint64_t, int> children;  // node << 8 | byte -> node
+};
+
+int Lower(char c) {
+    unsigned char b = (unsigned char)c;
+    return b >= 'A' && b <= 'Z' ? b + 32 : b;
+}
+
+void IndexMesh(MeshNameIndex& index, Mesh* mesh) {
+    int node = 0;
+    if (!index.first[0]) index.first[0] = mesh;
+    for (const char* c = mesh->name; *c; c++) {
+        uint64_t key = (uint64_t)node << 8 | (uint64_t)Lower(*c);
+        auto it = index.children.find(key);
+        if (it == index.children.end()) {
+            it = index.children.emplace(key, (int)index.first.size()).first;
+            index.first.push_back(nullptr);
+        }
+        node = it->second;
+        if (!index.first[node]) index.first[node] = mesh;
+    }
+}
+
+Mesh* FindMesh(const MeshNameIndex& index, const char* prefix) {
+    int node = 0;
+    for (const char* c = prefix; *c; c++) {
+        auto it = index.children.find((uint64_t)node << 8 | (uint64_t)Lower(*c));
+        if (it == index.children.end()) return nullptr;
+        node = it->second;
+    }
+    return index.first[node];
+}
+
 // The state of the one load in progress (LoadXML is not re-entrant).
 struct LoaderState {
     Scene* root = nullptr;  // the scene LoadXML was called on
-    Scene* scene = nullptr;
-    SceneObject* object = nullptr;
-    float timeOffset = 0;
+    Scene* scene = nullptr;  // the scene elements add to; null after </scene>
+    SceneObject* object = nullptr;  // what key and image address, or null
+    float timeOffset = 0;  // seconds added to every key time
     const char* fileName = "";
     const char* element = "";  // start tag being handled, for error reports
     XML_Parser parser = nullptr;
     std::exception_ptr fatal;  // what XMLFatalExit threw inside a handler
+    bool outOfMemory = false;  // an allocation failed inside a handler
+    // Tails kept so that n elements cost time proportional to n: the scene
+    // the three below describe, its last mesh and object, its meshes by
+    // name, and the last scene of the root's newscene chain.
+    Scene* tailScene = nullptr;
+    Mesh* lastMesh = nullptr;
+    SceneObject* lastObject = nullptr;
+    MeshNameIndex meshNames;
+    Scene* lastChild = nullptr;
 };
 LoaderState State;
+
+// Points the kept tails at the current scene; a scene the loader meets for
+// the first time is walked once.
+void FollowScene() {
+    if (State.tailScene == State.scene) return;
+    State.tailScene = State.scene;
+    State.lastMesh = nullptr;
+    State.lastObject = nullptr;
+    State.meshNames = MeshNameIndex();
+    for (Mesh* m = State.scene->meshes; m; m = m->next) {
+        IndexMesh(State.meshNames, m);
+        State.lastMesh = m;
+    }
+    for (SceneObject* o = State.scene->objects; o; o = o->next) State.lastObject = o;
+}
+
+Mesh* AddMesh() {
+    FollowScene();
+    State.lastMesh = State.scene->AddMeshAfter(State.lastMesh);
+    return State.lastMesh;
+}
 
 // Value of the last attribute whose name matches `wanted`, or null.
 const char* FindAttribute(const char** attrs, const char* wanted) {
@@ -67,13 +141,52 @@ void ReadNumberText(const char** attrs, const char* wanted, char (&out)[kNumberS
     memcpy(out, text, strlen(text) + 1);
 }
 
-// Number reader: decimal conversion stopping at the first character that
-// does not fit; text without a number gives 0, empty text -1.0.
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+double ReadDecimal(const char* text) {
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) p++;
+    const char* start = p;
+    if (*p == '+' || *p == '-') p++;
+    int digits = 0;
+    while (IsDigit(*p)) p++, digits++;
+    if (*p == '.') {
+        p++;
+        while (IsDigit(*p)) p++, digits++;
+    }
+    if (digits == 0) return 0.0;  // no number: "inf", "nan", "x", "."
+    // An exponent counts only with digits after it ("2e" reads as 2).
+    if (*p == 'e' || *p == 'E') {
+        const char* e = p + 1;
+        if (*e == '+' || *e == '-') e++;
+        if (IsDigit(*e)) {
+            p = e;
+            while (IsDigit(*p)) p++;
+        }
+    }
+    // Only the decimal text is converted, so strtod never sees hexadecimal,
+    // infinities or NaNs; the value is held inside the float range.
+    char number[kValueSize];
+    size_t n = (size_t)(p - start);
+    if (n >= sizeof(number)) n = sizeof(number) - 1;
+    memcpy(number, start, n);
+    number[n] = 0;
+    double v = strtod(number, nullptr);
+    const double kMax = 3.4028234663852886e38;
+    return v > kMax ? kMax : (v < -kMax ? -kMax : v);
+}
+
+namespace {
+
+// Number reader: the decimal number at the start of the text (see
+// ReadDecimal); text without one gives 0, empty text -1.0.
 double ReadNumber(const char** attrs, const char* wanted) {
     char text[kNumberSize];
     ReadNumberText(attrs, wanted, text);
     if (!text[0]) return -1.0;
-    return strtod(text, nullptr);
+    return ReadDecimal(text);
 }
 
 // Integer reader, in the same manner; empty text gives -1.
@@ -126,7 +239,7 @@ void CopyName(char (&field)[N], const char* value, const char* what) {
 }
 
 void Warn(const char* what) {
-    printf("XML: %s: <%s> %s; ignored\n", State.fileName, State.element, what);
+    fprintf(stderr, "XML: %s: <%s> %s; ignored\n", State.fileName, State.element, what);
 }
 
 void NeedScene(const char* element) {
@@ -150,13 +263,21 @@ void GiveMotion(SceneObject* object, const char** attrs) {
 }
 
 void OnNewScene(const char** attrs) {
+    // Everything after a newscene goes to the new scene, which no part
+    // shows: before any object the part's own scene would stay empty and
+    // the part would play black.
+    if (!State.root->objects)
+        XMLError(State.fileName, "<newscene> before any <object>: the scene shown would be empty");
     Scene* scene = new Scene();
     scene->fps = ValueOr(attrs, "fps", 30.0f);
     // The scene that LoadXML was called on owns the new one (at the end of
     // its chain of child scenes), even after the end tag of a scene.
-    Scene** slot = &State.root->childScene;
-    while (*slot) slot = &(*slot)->childScene;
-    *slot = scene;
+    if (!State.lastChild) {
+        State.lastChild = State.root;
+        while (State.lastChild->childScene) State.lastChild = State.lastChild->childScene;
+    }
+    State.lastChild->childScene = scene;
+    State.lastChild = scene;
     State.scene = scene;
 }
 
@@ -167,9 +288,15 @@ void OnZFile(const char** attrs) {
         ShowMessageBox("zfile: No Filename specified!", "");
         XMLFatalExit(kContentErrorStatus);
     }
+    if (!IsContentName(file)) {
+        char text[160];
+        snprintf(text, sizeof(text), "<zfile> names %s: %s", file, kContentNameRule);
+        XMLError(State.fileName, text);
+    }
     if (!Pack.Open(file)) {
-        printf("ERROR:                    XML: Zfile  (%s)  -  could not be opened!\n", file);
-        fflush(stdout);
+        fprintf(stderr, "ERROR:                    XML: Zfile  (%s)  -  could not be opened!\n",
+                file);
+        fflush(stderr);
         XMLFatalExit(kContentErrorStatus);
     }
     printf("XML: Zfile  (%s)\n", file);
@@ -182,11 +309,12 @@ void OnLoadLWO(const char** attrs) {
     if (!name[0]) memcpy(name, file, sizeof(name));
     if (!file[0]) ShowMessageBox("No Filename specified!", "");
     NeedScene("loadlwo");
-    Mesh* mesh = State.scene->AddMesh();
+    Mesh* mesh = AddMesh();
     printf("XML: '%s' : LoadLWO2(%s)\n", name, file);
     if (!mesh->LoadLWO2(Pack.Load(file))) XMLError(file, "Could not open");
     State.scene->BindSurfaces(mesh);
     CopyName(mesh->name, name, "mesh name");
+    IndexMesh(State.meshNames, mesh);
     if (Present(attrs, "lightmap")) {
         mesh->ownLightmap = new TextureEntry();
         mesh->lightmap = mesh->ownLightmap;
@@ -203,10 +331,11 @@ void OnCreateSphere(const char** attrs) {
     // Beyond 180 slices the vertex indices would not fit the 16-bit corners.
     if (slices < 3 || SphereVertexCount(slices) > kMaxMeshVertices)
         XMLError(name, "has incorrect number of slices");
-    Mesh* mesh = State.scene->AddMesh();
+    Mesh* mesh = AddMesh();
     printf("XML: '%s' : CreateSphere(%f, %i)\n", name, radius, slices);
     mesh->CreateSphere(radius, slices);
     CopyName(mesh->name, name, "mesh name");
+    IndexMesh(State.meshNames, mesh);
 }
 
 void OnObject(const char** attrs) {
@@ -215,16 +344,16 @@ void OnObject(const char** attrs) {
     ReadText(attrs, "name", name);
     ReadText(attrs, "mesh", meshName);
     if (!State.scene->meshes) ShowMessageBox("No meshes defined!", "");
-    Mesh* mesh = State.scene->meshes;
-    size_t len = strlen(meshName);
-    while (mesh && strncasecmp(mesh->name, meshName, len) != 0) mesh = mesh->next;
+    FollowScene();
+    Mesh* mesh = FindMesh(State.meshNames, meshName);
     if (!mesh) {
         char text[200];
         snprintf(text, sizeof(text), "No mesh with the name %s found! (object %s)", meshName,
                  name);
         XMLError("", text);
     }
-    SceneObject* object = State.scene->AddObject(mesh);
+    SceneObject* object = State.scene->AddObjectAfter(State.lastObject, mesh);
+    State.lastObject = object;
     State.object = object;
     CopyName(object->name, name, "object name");
     GiveMotion(object, attrs);
@@ -328,6 +457,10 @@ void HandleStart(const char* element, const char** attrs) {
 void XMLCALL OnStart(void*, const char* element, const char** attrs) {
     try {
         HandleStart(element, attrs);
+    } catch (const std::bad_alloc&) {
+        // Reported by LoadXML as a description error, outside expat.
+        State.outOfMemory = true;
+        XML_StopParser(State.parser, XML_FALSE);
     } catch (...) {
         State.fatal = std::current_exception();
         XML_StopParser(State.parser, XML_FALSE);
@@ -386,16 +519,34 @@ int Scene::LoadXML(MemFile file, float timeOffset) {
     State.parser = parser;
     if (file.size <= 0) XMLError(file.name, "Could not open");
 
+    // Each line goes to the parser with a line feed in place of its CR LF, so
+    // a tag may span lines and the parser counts lines as the file does. A
+    // description that does not parse is a content error like the others:
+    // what it would build is incomplete.
     char line[kLineSize];
-    for (;;) {
+    char text[160];
+    for (int number = 1;; number++) {
         int length = 0;
         if (!ReadMemLine(file, line, kLineSize, length))
             XMLError(file.name, "has a line without a line feed or longer than 1023 characters");
+        const unsigned char* raw = file.data + file.pos - length - 1;
+        int textLength = length > 0 && raw[length - 1] == '\r' ? length - 1 : length;
+        if (memchr(raw, 0, (size_t)textLength)) {
+            snprintf(text, sizeof(text), "has a NUL byte at line %d", number);
+            XMLError(file.name, text);
+        }
+        line[textLength] = '\n';
         bool final = file.pos >= file.size;
-        if (XML_Parse(parser, line, (int)strlen(line), final) == XML_STATUS_ERROR) {
+        if (XML_Parse(parser, line, textLength + 1, final) == XML_STATUS_ERROR) {
             if (State.fatal) std::rethrow_exception(State.fatal);
-            printf("Parse error at line %d:\n%s\n", (int)XML_GetCurrentLineNumber(parser),
-                   XML_ErrorString(XML_GetErrorCode(parser)));
+            if (State.outOfMemory) {
+                snprintf(text, sizeof(text), "ran out of memory at line %d", number);
+                XMLError(file.name, text);
+            }
+            snprintf(text, sizeof(text), "parse error at line %d: %s",
+                     (int)XML_GetCurrentLineNumber(parser),
+                     XML_ErrorString(XML_GetErrorCode(parser)));
+            XMLError(file.name, text);
         }
         if (final) break;
     }

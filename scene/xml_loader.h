@@ -7,6 +7,13 @@
 // "object", "objects" does not.
 int MatchesKeyword(const char* name, const char* keyword);
 
+// The number reader's conversion: leading blanks, an optional sign, digits
+// with at most one decimal point and an optional exponent; conversion stops
+// at the first character that does not fit. Text that does not start with
+// a decimal number (hexadecimal, "inf", "nan", letters) reads as 0, and the
+// value is held inside the float range, so it is never infinite or NaN.
+double ReadDecimal(const char* text);
+
 // Shows "Error in XML: <subject> <message>" in a box captioned
 // "Error in XML" (and on stderr) and ends the program with status -1.
 [[noreturn]] void XMLError(const char* subject, const char* message);

@@ -2,8 +2,11 @@
 // and the text-line reader.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <string>
+#include <vector>
 
 #include "media/datapack.h"
 #include "tests/test_util.h"
@@ -47,19 +50,21 @@ TEST(DataPack, ArchiveEntriesMatchWithoutRegardToCase) {
 TEST(DataPack, MissingFilesGiveSizeZeroAndOnlyTheArchiveLookupPrints) {
     ScopedDir dir;
     DataPack none;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(none.Open("nope.pak"), 0);
-    testing::internal::CaptureStdout();
+    testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
     MemFile f = none.Load("missing.png");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(f.size, 0);
     EXPECT_EQ(f.data, nullptr);
 
     ASSERT_TRUE(WriteTestZip("data.pak", {{"x", "y"}}));
     DataPack pack;
     ASSERT_EQ(pack.Open("data.pak"), 1);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     MemFile g = pack.Load("missing.png");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nFile missing.png not found!\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "File missing.png not found!\n");
     EXPECT_EQ(g.size, 0);
 }
 
@@ -83,9 +88,9 @@ TEST(DataPack, NamesLongerThanTheNameFieldAreRefused) {
     MemFile f = pack.Load(name31.c_str());
     EXPECT_EQ(Contents(f), "ok");
     FreeMemFile(f);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     MemFile g = pack.Load(name32.c_str());
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(g.size, 0);
     EXPECT_NE(out.find("longer than 31 characters"), std::string::npos) << out;
     EXPECT_EQ(g.name[31], 0);
@@ -104,9 +109,9 @@ TEST(DataPack, DamagedArchiveEntryIsRefusedNotHandedOut) {
     fclose(f);
     DataPack pack;
     ASSERT_EQ(pack.Open("data.pak"), 1);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     MemFile m = pack.Load("big.bin");
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(m.size, 0);
     EXPECT_EQ(m.data, nullptr);
     EXPECT_NE(out.find("big.bin"), std::string::npos);
@@ -212,4 +217,285 @@ TEST(ReadMemLine, NeverWritesOutsideTheBuffer) {
     for (int i = 32; i < 40; i++) EXPECT_EQ(storage[i], 0x5A);
     FreeMemFile(f);
     FreeMemFile(g);
+}
+
+// --- what counts as a loose file, names, archives ---------------------------
+
+// What fn writes on stderr, through a temporary file (usable inside a death
+// test's child, where gtest's capture is taken).
+template <class Fn>
+std::string StderrOf(Fn fn) {
+    fflush(stderr);
+    int saved = dup(2);
+    FILE* tmp = tmpfile();
+    dup2(fileno(tmp), 2);
+    fn();
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string text;
+    rewind(tmp);
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), tmp)) > 0) text.append(buf, n);
+    fclose(tmp);
+    return text;
+}
+
+// Runs fn in a child process that a hang cannot keep: the child is killed
+// after ten seconds, which fails the expectation instead of stopping the
+// suite. fn returns the child's exit status.
+template <class Fn>
+void ExpectInChild(const char* what, Fn fn) {
+    // The death test captures stderr itself; the child takes its own copy
+    // with StderrOf.
+    EXPECT_EXIT(
+        {
+            alarm(10);
+            exit(fn());
+        },
+        testing::ExitedWithCode(0), "")
+        << what;
+}
+
+TEST(DataPack, OnlyRegularFilesAreLooseFiles) {
+    // Each non-regular thing named like a content file, in the working
+    // directory or in data/, is skipped with a message naming it, and the
+    // archive's entry is loaded; a named pipe must not block.
+    struct Case {
+        const char* what;
+        const char* path;  // what is made, named like the content file
+        void (*make)(const char*);
+        const char* message;
+    } cases[] = {
+        {"folder", "tex.png", [](const char* p) { mkdir(p, 0755); }, "File tex.png is skipped: it is a directory"},
+        {"folder in data/", "data/tex.png", [](const char* p) { mkdir(p, 0755); },
+         "File data/tex.png is skipped: it is a directory"},
+        {"named pipe", "tex.png", [](const char* p) { mkfifo(p, 0644); },
+         "File tex.png is skipped: it is a named pipe"},
+        {"named pipe in data/", "data/tex.png", [](const char* p) { mkfifo(p, 0644); },
+         "File data/tex.png is skipped: it is a named pipe"},
+        {"device", "tex.png", [](const char* p) { (void)!symlink("/dev/zero", p); },
+         "File tex.png is skipped: it is a device"},
+        {"link loop", "tex.png", [](const char* p) { (void)!symlink(p, p); },
+         "File tex.png is skipped: Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        ScopedDir dir;
+        ASSERT_TRUE(WriteTestZip("data.pak", {{"tex.png", "from the pack"}}));
+        mkdir("data", 0755);
+        c.make(c.path);
+        ExpectInChild(c.what, [&] {
+            DataPack pack;
+            if (!pack.Open("data.pak")) return 2;
+            MemFile f;
+            std::string err = StderrOf([&] { f = pack.Load("tex.png"); });
+            if (Contents(f) != "from the pack") return 3;
+            if (err != std::string(c.message) + "\n") {
+                fprintf(stderr, "got: %s", err.c_str());
+                return 4;
+            }
+            return 0;
+        });
+    }
+}
+
+TEST(DataPack, AnUnreadableLooseFileIsSkippedWithAMessage) {
+    ScopedDir dir;
+    chmod(dir.path.c_str(), 0755);
+    ASSERT_TRUE(WriteTestZip("data.pak", {{"a.txt", "from the pack"}}));
+    chmod("data.pak", 0644);
+    WriteFile("a.txt", "locked");
+    chmod("a.txt", 0);
+    ExpectInChild("no read permission", [] {
+        // Root reads anything: the child gives up its rights first.
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+        DataPack pack;
+        if (!pack.Open("data.pak")) return 3;
+        MemFile f;
+        std::string err = StderrOf([&] { f = pack.Load("a.txt"); });
+        if (Contents(f) != "from the pack") return 4;
+        if (err != "File a.txt is skipped: Permission denied\n") {
+            fprintf(stderr, "got: %s", err.c_str());
+            return 5;
+        }
+        return 0;
+    });
+}
+
+TEST(DataPack, NamesThatLeaveTheContentAreRefused) {
+    ScopedDir dir;
+    mkdir("sub", 0755);
+    WriteFile("sub/in.txt", "inside");
+    WriteFile("a..b.txt", "dots inside a name");
+    ASSERT_TRUE(WriteTestZip("data.pak", {{"../up.txt", "entry"}, {"/abs.txt", "entry"}}));
+    DataPack pack;
+    ASSERT_EQ(pack.Open("data.pak"), 1);
+    for (const char* name : {"/etc/hostname", "/etc/passwd", "../up.txt", "sub/../sub/in.txt", "..",
+                             "sub/..", "/abs.txt"}) {
+        testing::internal::CaptureStderr();
+        MemFile f = pack.Load(name);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(f.size, 0) << name;
+        EXPECT_EQ(f.data, nullptr) << name;
+        EXPECT_EQ(err, std::string("File ") + name + " is refused: " + kContentNameRule + "\n")
+            << name;
+    }
+    for (const char* name : {"sub/in.txt", "a..b.txt"}) {
+        MemFile f = pack.Load(name);
+        EXPECT_NE(f.size, 0) << name;
+        FreeMemFile(f);
+    }
+}
+
+TEST(DataPack, AnArchiveThatCannotBeReadIsReportedOnceWithTheReason) {
+    struct Case {
+        const char* what;
+        void (*make)();
+        const char* reason;
+    } cases[] = {
+        {"missing", [] {}, "not found"},
+        {"empty", [] { WriteFile("data.pak", ""); }, "the file is empty"},
+        {"not a zip", [] { WriteFile("data.pak", "<demo>\r\n</demo>\r\n"); }, "not a zip archive"},
+        {"truncated",
+         [] {
+             WriteTestZip("whole.zip", {{"a.txt", std::string(3000, 'a')}});
+             FILE* f = fopen("whole.zip", "rb");
+             std::string bytes(4096, '\0');
+             size_t n = fread(&bytes[0], 1, bytes.size(), f);
+             fclose(f);
+             WriteFile("data.pak", bytes.substr(0, n / 2));  // the directory is lost
+         },
+         "damaged or truncated zip archive (its central directory is unreadable)"},
+        {"folder", [] { mkdir("data.pak", 0755); }, "it is a directory"},
+        {"named pipe", [] { mkfifo("data.pak", 0644); }, "it is a named pipe"},
+    };
+    for (const Case& c : cases) {
+        ScopedDir dir;
+        c.make();
+        ExpectInChild(c.what, [&] {
+            DataPack pack;
+            int opened = 0;
+            MemFile f;
+            std::string err = StderrOf([&] {
+                opened = pack.Open("data.pak");
+                f = pack.Load("intro.xml");
+            });
+            std::string want = std::string("Data pack data.pak cannot be read: ") + c.reason +
+                               "; only loose files are used\n";
+            if (opened != 0 || f.size != 0) return 2;
+            if (err != want) {
+                fprintf(stderr, "got: %s", err.c_str());
+                return 3;
+            }
+            return 0;
+        });
+    }
+}
+
+static void Le(std::string& s, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; i++) s += (char)((v >> (8 * i)) & 0xFF);
+}
+
+// One stored entry as "zip -fz" writes it: the 32-bit size fields hold
+// 0xFFFFFFFF and the real uncompressed size is in the zip64 extra field.
+static std::string Zip64Archive(const std::string& name, const std::string& data, uint32_t crc) {
+    std::string extra;
+    Le(extra, 1, 2);
+    Le(extra, 8, 2);
+    Le(extra, data.size(), 8);
+    std::string local;
+    Le(local, 0x04034b50, 4);
+    Le(local, 45, 2);
+    Le(local, 0, 2);  // flags
+    Le(local, 0, 2);  // stored
+    Le(local, 0, 4);  // time, date
+    Le(local, crc, 4);
+    Le(local, data.size(), 4);
+    Le(local, 0xFFFFFFFFu, 4);
+    Le(local, name.size(), 2);
+    Le(local, extra.size(), 2);
+    local += name + extra + data;
+    std::string central;
+    Le(central, 0x02014b50, 4);
+    Le(central, 45, 2);
+    Le(central, 45, 2);
+    Le(central, 0, 2);
+    Le(central, 0, 2);
+    Le(central, 0, 4);
+    Le(central, crc, 4);
+    Le(central, data.size(), 4);
+    Le(central, 0xFFFFFFFFu, 4);
+    Le(central, name.size(), 2);
+    Le(central, extra.size(), 2);
+    Le(central, 0, 2);  // comment
+    Le(central, 0, 2);  // disk
+    Le(central, 0, 2);  // internal attributes
+    Le(central, 0, 4);  // external attributes
+    Le(central, 0, 4);  // local header at 0
+    central += name + extra;
+    std::string end;
+    Le(end, 0x06054b50, 4);
+    Le(end, 0, 4);
+    Le(end, 1, 2);
+    Le(end, 1, 2);
+    Le(end, central.size(), 4);
+    Le(end, local.size(), 4);
+    Le(end, 0, 2);
+    return local + central + end;
+}
+
+TEST(DataPack, Zip64EntriesReadWithTheirRealSizeAndCRC) {
+    std::string text = "written with zip64 size fields\r\n";
+    uint32_t crc = (uint32_t)crc32(0, (const Bytef*)text.data(), (uInt)text.size());
+    struct Case {
+        const char* what;
+        uint32_t crc;
+        const char* expected;  // null: refused as damaged
+    } cases[] = {{"intact", crc, text.c_str()}, {"wrong CRC", crc ^ 1, nullptr}};
+    for (const Case& c : cases) {
+        ScopedDir dir;
+        WriteFile("data.pak", Zip64Archive("scene.xml", text, c.crc));
+        DataPack pack;
+        ASSERT_EQ(pack.Open("data.pak"), 1) << c.what;
+        testing::internal::CaptureStderr();
+        MemFile f = pack.Load("SCENE.XML");
+        std::string err = testing::internal::GetCapturedStderr();
+        if (c.expected) {
+            EXPECT_EQ(Contents(f), c.expected) << c.what;
+            EXPECT_EQ(err, "") << c.what;
+        } else {
+            EXPECT_EQ(f.size, 0) << c.what;
+            EXPECT_EQ(err, "File SCENE.XML is damaged in the archive!\n") << c.what;
+        }
+        FreeMemFile(f);
+    }
+}
+
+// The entries are found through an index made when the archive opens: many
+// entries, names that differ in case (the first in the archive wins, as a
+// walk from the start finds it), names of the 31-character limit.
+TEST(DataPack, EveryEntryOfALargeArchiveIsFound) {
+    ScopedDir dir;
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (int i = 0; i < 1000; i++)
+        entries.push_back({"file" + std::to_string(i) + ".mot", "contents " + std::to_string(i)});
+    entries.push_back({"Twice.png", "first"});
+    entries.push_back({"twice.PNG", "second"});
+    entries.push_back({std::string(31, 'n'), "long"});
+    ASSERT_TRUE(WriteTestZip("data.pak", entries));
+    DataPack pack;
+    ASSERT_EQ(pack.Open("data.pak"), 1);
+    for (int i = 0; i < 1000; i += 7) {
+        std::string name = "FILE" + std::to_string(i) + ".mot";
+        MemFile f = pack.Load(name.c_str());
+        EXPECT_EQ(Contents(f), "contents " + std::to_string(i)) << name;
+        FreeMemFile(f);
+    }
+    MemFile t = pack.Load("TWICE.png");
+    EXPECT_EQ(Contents(t), "first");
+    FreeMemFile(t);
+    MemFile l = pack.Load(std::string(31, 'N').c_str());
+    EXPECT_EQ(Contents(l), "long");
+    FreeMemFile(l);
 }

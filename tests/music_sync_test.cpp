@@ -268,6 +268,7 @@ TEST(MusicPlayback, EmptyFileMeansNoMusicAndNoSync) {
     EXPECT_EQ(RenderMusic(buf.data(), 100), 0);
     StopMusic();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_STREQ(MusicProblem(), "demo03b.xm cannot be played (missing or empty)");
     for (int16_t s : buf) EXPECT_EQ(s, 0);
     EXPECT_EQ(CurrentPart.load(), 0);
 }
@@ -284,14 +285,66 @@ TEST(MusicPlayback, DamagedModuleNamesTheFile) {
     const Case cases[] = {{notXM, "not a module"}, {cutHeader, "cut in the header"}, {cutPatterns, "cut in a pattern"}};
     for (const Case& c : cases) {
         MemFile file = TestMemFile(c.bytes, "broken.xm");
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(InitMusic(file, 0), 0) << c.what;
         StartMusic();
         StopMusic();
-        std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_NE(out.find("\"broken.xm\""), std::string::npos) << c.what << ": " << out;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, "") << c.what << ": the caller reports it";
+        EXPECT_EQ(std::string(MusicProblem()).find("broken.xm cannot be played ("), 0u)
+            << MusicProblem();
         FreeMemFile(file);
     }
+}
+
+// The show may end on the music only once nothing more can come from it:
+// played out means the song has ended and every sync event has arrived.
+TEST(MusicPlayback, PlayedOutOnlyAfterTheLastSyncHasArrived) {
+    // Lock-step: played out as soon as the song has ended.
+    MemFile file = TestMemFile(FlowFixture(), "flow.xm");
+    CurrentPart = 0;
+    ASSERT_EQ(InitMusicOffline(file), 1);
+    EXPECT_EQ(MusicPlayedOut(), 0);
+    std::vector<int16_t> buf(2 * 3000);
+    testing::internal::CaptureStdout();
+    while (RenderMusic(buf.data(), 3000) == 3000) EXPECT_EQ(MusicPlayedOut(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(MusicPlayedOut(), 1);
+    EXPECT_EQ(CurrentPart.load(), 4);
+    StopMusic();
+    EXPECT_EQ(MusicPlayedOut(), 0);  // nothing loaded
+    FreeMemFile(file);
+
+    // Real time, with and without a device: a part change on the song's
+    // last tick has arrived when it says so, though with a device that
+    // change is heard (and delivered) about a buffer after it was rendered.
+    TestPattern last{2, {{0, 0, 49, 1, 0, 0x0E, 0x80, false}, Fx(1, 1, 0x0E, 0x80)}};
+    std::vector<uint8_t> lastTick = BuildTestXM(2, {0}, {last}, 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (int sound : {0, 1}) {
+        MemFile live = TestMemFile(lastTick, "last.xm");
+        CurrentPart = 0;
+        testing::internal::CaptureStdout();
+        ASSERT_EQ(InitMusic(live, sound), 1);
+        auto start = std::chrono::steady_clock::now();
+        StartMusic();
+        int partWhenPlayedOut = -1;
+        for (double t = 0; t < 20.0;) {
+            t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            int part = CurrentPart.load();
+            if (MusicPlayedOut()) {
+                partWhenPlayedOut = part;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        StopMusic();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(partWhenPlayedOut, 2) << "sound " << sound;
+        CurrentPart = 0;
+        FreeMemFile(live);
+    }
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

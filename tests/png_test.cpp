@@ -148,10 +148,13 @@ TEST(DecodePNG, EveryCorruptCorpusFileGivesAnEmptyImage) {
 
 TEST(DecodePNG, EmptyFilePrintsTheNameAndGivesAnEmptyImage) {
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     Image img = DecodePNG(MakeMemFile("gone.png", ""));
+    std::string err = testing::internal::GetCapturedStderr();
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(IsEmpty(img));
-    EXPECT_EQ(out, "gone.png");
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "PNG gone.png cannot be decoded: the file is missing or empty\n");
 }
 
 TEST(DecodePNG, TruncatedFileGivesAnEmptyImage) {
@@ -186,11 +189,12 @@ TEST(DecodePNG, HugeDeclaredSizeIsRefusedWithAClearMessage) {
     std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) +
                       Chunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
                       Chunk("IEND", "");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     Image img = DecodeAndRelease(MakeMemFile("huge.png", png));
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(IsEmpty(img));
-    EXPECT_NE(out.find("huge.png is 100000x100000 pixels"), std::string::npos) << out;
+    EXPECT_EQ(out, "PNG huge.png cannot be decoded: it is 100000x100000 pixels; a side may be "
+                   "at most 16384\n");
 }
 
 TEST(DecodePNG, SuccessfulDecodeTakesOwnershipOfTheFileData) {
@@ -203,4 +207,78 @@ TEST(DecodePNG, SuccessfulDecodeTakesOwnershipOfTheFileData) {
     EXPECT_EQ(img.hasAlpha, 0);
     EXPECT_EQ(At(img, 0, 0) >> 24, 0xFFu);
     FreeImage(img);
+}
+
+// A PNG of these rows (each a filter byte 0 and its samples) with the given
+// chunks between IHDR and IDAT.
+static std::string MakePNG(uint32_t w, uint32_t h, int bitDepth, int colourType,
+                           const std::string& chunks, const std::string& rows) {
+    std::string ihdr;
+    Be32(ihdr, w);
+    Be32(ihdr, h);
+    ihdr += (char)bitDepth;
+    ihdr += (char)colourType;
+    ihdr += std::string(3, '\0');
+    uLongf size = compressBound((uLong)rows.size());
+    std::string z(size, '\0');
+    compress((Bytef*)&z[0], &size, (const Bytef*)rows.data(), (uLong)rows.size());
+    z.resize(size);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) + chunks + Chunk("IDAT", z) +
+           Chunk("IEND", "");
+}
+
+TEST(DecodePNG, RGBWithATransparencyChunkStaysOpaque) {
+    // Two pixels; the tRNS chunk names the first one's colour (16 bits per
+    // sample). Both decode opaque, exactly as stored.
+    std::string rows = std::string("\0", 1) + "\x10\x20\x30\x40\x50\x60";
+    std::string trns("\x00\x10\x00\x20\x00\x30", 6);
+    Image img = DecodeAndRelease(MakeMemFile("t.png", MakePNG(2, 1, 8, 2, Chunk("tRNS", trns), rows)));
+    ASSERT_EQ(img.width, 2);
+    EXPECT_EQ(img.hasAlpha, 0);
+    EXPECT_EQ(At(img, 0, 0), 0xFF102030u);
+    EXPECT_EQ(At(img, 1, 0), 0xFF405060u);
+    FreeImage(img);
+    // The same chunk on a palette image still makes that entry transparent.
+    std::string plte("\x10\x20\x30\x40\x50\x60", 6);
+    std::string prow = std::string("\0", 1) + std::string("\x00\x01", 2);
+    Image pal = DecodeAndRelease(MakeMemFile(
+        "p.png", MakePNG(2, 1, 8, 3, Chunk("PLTE", plte) + Chunk("tRNS", std::string("\x00", 1)), prow)));
+    ASSERT_EQ(pal.width, 2);
+    EXPECT_EQ(pal.hasAlpha, 1);
+    EXPECT_EQ(At(pal, 0, 0), 0x00102030u);
+    EXPECT_EQ(At(pal, 1, 0), 0xFF405060u);
+    FreeImage(pal);
+}
+
+// Every refusal is one stderr line naming the file and the reason, nothing
+// on stdout; a size refusal cites the limit the image breaks.
+TEST(DecodePNG, RefusalsAreOneStderrLineWithTheNameAndTheReason) {
+    std::string row1 = std::string("\0", 1) + std::string(3, '\x7f');
+    std::string good = MakePNG(1, 1, 8, 2, "", row1);
+    std::string badCRC = good;
+    badCRC[29] ^= 0x01;  // IHDR's CRC
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string line;
+    } cases[] = {
+        {"tall", MakePNG(1, 100000, 8, 2, "", row1),
+         "PNG x.png cannot be decoded: it is 1x100000 pixels; a side may be at most 16384\n"},
+        {"wide", MakePNG(20000, 1, 8, 2, "", row1),
+         "PNG x.png cannot be decoded: it is 20000x1 pixels; a side may be at most 16384\n"},
+        {"many", MakePNG(8192, 4096, 8, 2, "", row1),
+         "PNG x.png cannot be decoded: it is 8192x4096 pixels; at most 16777216 pixels in all\n"},
+        {"crc", badCRC, "PNG x.png cannot be decoded: IHDR: CRC error\n"},
+        {"not png", "GIF89a.........", "PNG x.png cannot be decoded: Not a PNG file\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Image img = DecodeAndRelease(MakeMemFile("x.png", c.bytes));
+        std::string err = testing::internal::GetCapturedStderr();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(IsEmpty(img)) << c.what;
+        EXPECT_EQ(err, c.line) << c.what;
+        EXPECT_EQ(out, "") << c.what;
+    }
 }

@@ -1,5 +1,6 @@
 // Keyframed motion: key adders, Advance with linear and TCB segments, hold
 // and defaults, and SMOT motion files.
+#include <algorithm>
 #include <cstring>
 
 #include "tests/scene_test_util.h"
@@ -32,6 +33,11 @@ TEST_F(MotionTest, KeyAddersLinkInInsertionOrder) {
     EXPECT_EQ(a->next, b);
     EXPECT_EQ(b->prev, a);
     EXPECT_EQ(b->next, nullptr);
+    EXPECT_EQ(m.position.last, b);
+    MotionKey* d = m.AddPositionKey();  // appended after the tail, not after the first key
+    EXPECT_EQ(b->next, d);
+    EXPECT_EQ(d->prev, b);
+    EXPECT_EQ(m.position.count, 3);
     EXPECT_EQ(m.fov.first, c);
     EXPECT_EQ(m.fov.count, 1);
     EXPECT_EQ(m.rotation.count + m.scale.count + m.alpha.count, 0);
@@ -268,7 +274,7 @@ TEST_F(MotionTest, ZeroKeysGiveAnEmptyMotion) {
     EXPECT_EQ(o.position[0], 5);
 }
 
-TEST_F(MotionTest, RefusedFilesShowTheBoxAndKeepThePreviousMotion) {
+TEST_F(MotionTest, RefusedFilesShowTheBoxNamingTheFileAndKeepThePreviousMotion) {
     std::vector<uint8_t> good = TwoKeyFile();
     std::vector<uint8_t> badMagic = good;
     badMagic[0] = 'X';
@@ -285,7 +291,7 @@ TEST_F(MotionTest, RefusedFilesShowTheBoxAndKeepThePreviousMotion) {
     } cases[] = {
         {"magic", badMagic, "Error Reading Motion memchunk (size 200)"},
         {"version", badVersion, "Invalid version in Motion memchunk (size 200) should be 2"},
-        {"negative count", negative, "Motion memchunk (size 200)"},
+        {"negative count", negative, "Invalid key count in Motion memchunk (size 200)"},
         {"short records", truncated, "Truncated Motion memchunk (size 199) should be 200"},
         {"short header", header, "Error Reading Motion memchunk (size 10)"},
         {"missing file", {}, "Error Reading Motion memchunk (size 0)"},
@@ -298,8 +304,8 @@ TEST_F(MotionTest, RefusedFilesShowTheBoxAndKeepThePreviousMotion) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(o.LoadMotion(BytesFile("bad.mot", c.bytes)), 0) << c.what;
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find(c.text), std::string::npos) << c.what << ": " << err;
-        EXPECT_NE(err.find("ERROR"), std::string::npos) << c.what;
+        EXPECT_NE(err.find("ERROR: bad.mot: " + c.text), std::string::npos) << c.what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": one line";
         EXPECT_EQ(o.motion, previous) << c.what;
     }
 }

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include <cstring>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "media/datapack.h"
 #include "scene/xml_loader.h"
@@ -129,22 +131,71 @@ TEST_F(XMLTest, KeyParametersAndTimeOffset) {
     EXPECT_EQ(k->bias, 2.0f);
 }
 
-TEST_F(XMLTest, OutOfRangeNumbersAreHeldNotUndefined) {
+// Numbers beyond the float range are held at the largest finite float of
+// their sign: nothing that reaches a mesh, key or window is infinite.
+TEST_F(XMLTest, OutOfRangeNumbersAreHeldAtTheFloatRange) {
+    const float kMax = std::numeric_limits<float>::max();
     Scene scene;
     Load(scene, XML({"<demo>", R"(<CreateSphere name="big" radius="1e300" slices="4"/>)",
                      R"(<object name="o" mesh="big" start="-2e300">)",
                      R"(<key time="1e300" pos_x="1e300" pos_y="-1e39"/>)",
                      R"(<key time="nan" pos_z="2"/>)", "</object>", "</demo>"}));
     ASSERT_EQ(scene.objectCount, 1);
-    EXPECT_TRUE(std::isinf(scene.meshes->frames[0][0].position[0]));
-    EXPECT_TRUE(std::isinf(scene.objects->start) && scene.objects->start < 0);
+    const float* p = scene.meshes->frames[0][0].position;
+    EXPECT_TRUE(std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]));
+    EXPECT_EQ(scene.objects->start, -kMax);
     const MotionKey* k = scene.objects->motion->position.first;
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->time, 2147483647);
-    EXPECT_TRUE(std::isinf(k->value[0]) && k->value[0] > 0);
-    EXPECT_TRUE(std::isinf(k->value[1]) && k->value[1] < 0);
+    EXPECT_EQ(k->value[0], kMax);
+    EXPECT_EQ(k->value[1], -kMax);
     ASSERT_NE(k->next, nullptr);
-    EXPECT_EQ(k->next->time, 0);
+    EXPECT_EQ(k->next->time, 0);  // "nan" is no number: time 0
+}
+
+TEST(XMLNumbers, OnlyDecimalTextIsANumber) {
+    const double kMax = std::numeric_limits<float>::max();
+    struct Case {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"2.5", 2.5},    {"  -0.25e+1x", -2.5}, {"+3", 3},      {".5", 0.5},
+        {"5.", 5},       {"1.2.3", 1.2},        {"2e", 2},      {"2e+", 2},
+        {"1e3", 1000},   {"-1", -1},            {"0x10", 0},    {"0X1p4", 0},
+        {"inf", 0},      {"-INF", 0},           {"infinity", 0}, {"nan", 0},
+        {"NaN(123)", 0}, {"x1", 0},             {".", 0},       {"-", 0},
+        {"1e999", kMax}, {"-1e999", -kMax},     {"1e39", kMax}, {"3.4e38", 3.4e38},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ReadDecimal(c.text), c.value) << c.text;
+}
+
+// Hexadecimal, infinities and NaNs are not numbers: they read as 0, which
+// the presence tests take as given, so nothing infinite or NaN reaches a
+// key or the camera.
+TEST_F(XMLTest, NonDecimalValuesReadAsZeroAndNothingIsNaNOrInfinite) {
+    Scene scene;
+    Load(scene, XML({"<demo>", kSphere, R"(<object name="o" mesh="ball" start="inf" end="0x10">)",
+                     R"(<key time="1" pos_x="nan" pos_y="0x10" pos_z="inf" tension="nan")",
+                     R"( rot_x="-inf" scale_x="1e400" alpha="NAN"/>)", "</object>",
+                     "<camera>", R"(<key time="2" fov="inf" pos_x="0x1p3"/>)", "</camera>",
+                     "</demo>"}));
+    ASSERT_EQ(scene.objectCount, 1);
+    const SceneObject& o = *scene.objects;
+    EXPECT_EQ(o.start, 0.0f);
+    EXPECT_EQ(o.end, 0.0f);
+    const Motion& m = *o.motion;
+    ASSERT_EQ(m.position.count, 1);
+    EXPECT_EQ(m.position.first->value[0], 0.0f);
+    EXPECT_EQ(m.position.first->value[1], 0.0f);
+    EXPECT_EQ(m.position.first->value[2], 0.0f);
+    EXPECT_EQ(m.position.first->tension, 0.0f);
+    EXPECT_EQ(m.rotation.first->value[0], 0.0f);
+    EXPECT_EQ(m.scale.first->value[0], std::numeric_limits<float>::max());
+    EXPECT_EQ(m.alpha.first->value[0], 0.0f);
+    const Motion& cam = *scene.camera->motion;
+    ASSERT_EQ(cam.fov.count, 1);
+    EXPECT_EQ(cam.fov.first->value[0], 0.0f);
+    EXPECT_EQ(cam.position.first->value[0], 0.0f);
 }
 
 TEST_F(XMLTest, CameraFovKeys) {
@@ -183,10 +234,12 @@ TEST_F(XMLTest, SpheresAndTheirMessage) {
 
 TEST_F(XMLTest, NewSceneTakesTheElementsAndIsOwnedByTheCallersScene) {
     Scene scene;
-    Load(scene, XML({"<demo>", R"(<newscene fps="25">)", kSphere,
+    Load(scene, XML({"<demo>", kSphere, R"(<object name="first" mesh="ball"/>)",
+                     R"(<newscene fps="25">)", kSphere,
                      R"(<object name="o" mesh="ball">)", R"(<key time="2" pos_x="1"/>)",
                      "</object>", "</newscene>", "</demo>"}));
-    EXPECT_EQ(scene.meshCount, 0);
+    EXPECT_EQ(scene.meshCount, 1);
+    EXPECT_EQ(scene.objectCount, 1);
     ASSERT_NE(scene.childScene, nullptr);
     Scene& child = *scene.childScene;
     EXPECT_EQ(child.fps, 25.0f);
@@ -197,8 +250,9 @@ TEST_F(XMLTest, NewSceneTakesTheElementsAndIsOwnedByTheCallersScene) {
 
 TEST_F(XMLTest, EveryNewSceneIsOwnedByTheCallersScene) {
     Scene scene;
-    Load(scene, XML({"<demo>", "<scene>", "</scene>", R"(<newscene fps="10"/>)",
-                     "<newscene>", kSphere, "</newscene>", "</demo>"}));
+    Load(scene, XML({"<demo>", kSphere, R"(<object name="first" mesh="ball"/>)", "<scene>",
+                     "</scene>", R"(<newscene fps="10"/>)", "<newscene>", kSphere,
+                     "</newscene>", "</demo>"}));
     ASSERT_NE(scene.childScene, nullptr);
     EXPECT_EQ(scene.childScene->fps, 10.0f);
     ASSERT_NE(scene.childScene->childScene, nullptr);
@@ -234,14 +288,14 @@ TEST_F(XMLTest, ObjectWindowIsKeptInFrames) {
 
 TEST_F(XMLTest, KeysWithoutAnObjectOrMotionAreIgnoredWithAWarning) {
     Scene scene;
-    std::string out;
     testing::internal::CaptureStderr();
-    out = Load(scene, XML({"<demo>", R"(<key time="1" pos_x="1"/>)", kSphere,
-                           R"(<object name="o" mesh="ball" motion="missing.mot">)",
-                           R"(<key time="1" pos_x="1"/>)", R"(<image name="i"/>)", "</object>",
-                           R"(<image name="j"/>)", "</demo>"}));
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("Error Reading Motion memchunk (size 0)"), std::string::npos) << err;
+    Load(scene, XML({"<demo>", R"(<key time="1" pos_x="1"/>)", kSphere,
+                     R"(<object name="o" mesh="ball" motion="missing.mot">)",
+                     R"(<key time="1" pos_x="1"/>)", R"(<image name="i"/>)", "</object>",
+                     R"(<image name="j"/>)", "</demo>"}));
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("missing.mot: Error Reading Motion memchunk (size 0)"), std::string::npos)
+        << out;
     EXPECT_NE(out.find("XML: scene.xml: <key> outside <object> and <camera>; ignored"),
               std::string::npos)
         << out;
@@ -256,28 +310,20 @@ TEST_F(XMLTest, KeysWithoutAnObjectOrMotionAreIgnoredWithAWarning) {
     EXPECT_STREQ(scene.objects->name, "i");
 }
 
-TEST_F(XMLTest, ParseErrorsAreReportedForEveryLaterLineAndEarlierElementsStay) {
-    Scene scene;
-    std::string out = Load(scene, XML({"<demo>", kSphere, "<object <<", "<x/>", "</demo>"}));
-    EXPECT_EQ(scene.meshCount, 1);
-    EXPECT_EQ(scene.objectCount, 0);
-    size_t count = 0;
-    for (size_t at = out.find("Parse error at line 1:\n"); at != std::string::npos;
-         at = out.find("Parse error at line 1:\n", at + 1))
-        count++;
-    EXPECT_EQ(count, 3u) << out;
-}
-
-TEST_F(XMLTest, AttributesSplitOverLinesNeedABlank) {
-    Scene scene;
-    Load(scene, XML({"<demo>", R"(<CreateSphere name="ball")", R"( radius="2" slices="8"/>)",
-                     "</demo>"}));
-    EXPECT_EQ(scene.meshCount, 1);
-    Scene joined;
-    std::string out = Load(joined, XML({"<demo>", R"(<CreateSphere name="ball")",
-                                        R"(radius="2" slices="8"/>)", "</demo>"}));
-    EXPECT_EQ(joined.meshCount, 0);
-    EXPECT_NE(out.find("Parse error"), std::string::npos);
+// The line feeds reach the parser: a tag may span lines with or without a
+// blank, over CR LF or bare LF lines.
+TEST_F(XMLTest, TagsSplitOverLinesParse) {
+    const char* seconds[] = {R"( radius="2" slices="8"/>)", R"(radius="2" slices="8"/>)"};
+    for (const char* second : seconds) {
+        Scene scene;
+        Load(scene, XML({"<demo>", R"(<CreateSphere name="ball")", second, "</demo>"}));
+        EXPECT_EQ(scene.meshCount, 1) << second;
+    }
+    Scene bare;
+    Load(bare, MakeMemFile("lf.xml", "<demo>\n<CreateSphere\nname=\"ball\"\nradius=\"2\" "
+                                     "slices=\"8\"/>\n</demo>\n"));
+    EXPECT_EQ(bare.meshCount, 1);
+    EXPECT_STREQ(bare.meshCount ? bare.meshes->name : "", "ball");
 }
 
 TEST_F(XMLTest, LoadLWOBindsSurfacesAndMakesItsOwnLightmapSlot) {
@@ -302,6 +348,36 @@ TEST_F(XMLTest, LoadLWOBindsSurfacesAndMakesItsOwnLightmapSlot) {
     EXPECT_EQ(m->lightmap, m->ownLightmap);
     EXPECT_STREQ(m->next->name, "plain");
     EXPECT_EQ(m->next->lightmap, nullptr);
+}
+
+// Many meshes and objects: every object still finds the first mesh whose
+// name its mesh attribute leads, letter case aside, as a walk of the list
+// would.
+TEST_F(XMLTest, ObjectsFindTheFirstLeadingMeshAmongMany) {
+    std::vector<std::string> lines = {"<demo>"};
+    const char* names[] = {"Alpha", "alp", "BETA2", "beta", "Gamma", "alpha", "b"};
+    for (const char* n : names)
+        lines.push_back(std::string(R"(<CreateSphere name=")") + n + R"(" radius="1" slices="4"/>)");
+    struct Case {
+        const char* mesh;
+        const char* expected;
+    } cases[] = {{"alpha", "Alpha"}, {"ALP", "Alpha"}, {"al", "Alpha"}, {"beta", "BETA2"},
+                 {"BETA2", "BETA2"}, {"b", "BETA2"},   {"g", "Gamma"},  {"", "Alpha"}};
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    for (const Case& c : cases)
+        text += std::string(R"(<object name="o" mesh=")") + c.mesh + "\"/>\r\n";
+    text += "</demo>\r\n";
+    Scene scene;
+    Load(scene, MakeMemFile("many.xml", text));
+    const SceneObject* o = scene.objects;
+    for (const Case& c : cases) {
+        ASSERT_NE(o, nullptr) << c.mesh;
+        EXPECT_STREQ(o->mesh->name, c.expected) << c.mesh;
+        o = o->next;
+    }
+    EXPECT_EQ(o, nullptr);
+    EXPECT_EQ(scene.objectCount, 8);
 }
 
 // --- exits --------------------------------------------------------------------
@@ -358,6 +434,56 @@ TEST_F(XMLDeathTest, OverLongTextIsRefusedNamingTheFileAndElement) {
                    "Error in XML: scene.xml has a line without a line feed");
 }
 
+// A description that does not parse, holds a NUL byte, is blank, or puts
+// everything into a scene no part shows stops the program naming the file
+// (and the line), like every other fatal description error.
+TEST_F(XMLDeathTest, DescriptionsThatDoNotParseStopNamingTheFileAndLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"bad tag", "<demo>\r\n<CreateSphere name=\"b\" radius=\"1\" slices=\"8\"/>\r\n\r\n<object <<\r\n</demo>\r\n",
+         "Error in XML: bad.xml parse error at line 4: not well-formed \\(invalid token\\)"},
+        {"unclosed root", "<demo>\r\n<scene>\r\n</demo>\r\n",
+         "Error in XML: bad.xml parse error at line 3: mismatched tag"},
+        {"junk after the root", "<demo/>\r\n<demo/>\r\n",
+         "Error in XML: bad.xml parse error at line 2: junk after document element"},
+        {"blank", "\r\n   \r\n\r\n", "Error in XML: bad.xml parse error at line 4: no element found"},
+        {"NUL byte", std::string("<demo>\r\n<scene>\r\n<sce\0ne/>\r\n</demo>\r\n", 32),
+         "Error in XML: bad.xml has a NUL byte at line 3"},
+        {"NUL before LF", std::string("<demo>\r\n</demo>\0\n", 17),
+         "Error in XML: bad.xml has a NUL byte at line 2"},
+        {"newscene first", "<demo>\r\n<newscene/>\r\n<CreateSphere name=\"b\" radius=\"1\" slices=\"8\"/>\r\n<object name=\"o\" mesh=\"b\"/>\r\n</demo>\r\n",
+         "Error in XML: bad.xml <newscene> before any <object>"},
+    };
+    for (const Case& c : cases) {
+        Scene scene;
+        EXPECT_EXIT(
+            {
+                MessageBoxesEnabled = 0;
+                scene.LoadXML(MakeMemFile("bad.xml", c.text), 0);
+            },
+            testing::ExitedWithCode(255), c.message)
+            << c.what;
+    }
+}
+
+TEST_F(XMLDeathTest, ZFileNamesThatLeaveTheContentAreRefused) {
+    for (const char* name : {"/tmp/other.pak", "../other.pak", "data/../../other.pak", ".."}) {
+        Scene scene;
+        EXPECT_EXIT(
+            {
+                MessageBoxesEnabled = 0;
+                scene.LoadXML(XML({"<demo>", std::string("<zfile filename=\"") + name + "\"/>",
+                                   "</demo>"}),
+                              0);
+            },
+            testing::ExitedWithCode(255), "Error in XML: scene.xml <zfile> names .*relative")
+            << name;
+    }
+}
+
 TEST_F(XMLDeathTest, LastLineWithoutLineFeedEndsWithFailure) {
     Scene scene;
     EXPECT_EXIT(
@@ -379,10 +505,10 @@ TEST_F(XMLDeathTest, ZFileFailuresEndWithAFailureStatus) {
     EXPECT_EXIT(
         {
             MessageBoxesEnabled = 0;
-            dup2(2, 1);  // the message is printed on stdout
             scene.LoadXML(XML({"<demo>", R"(<zfile filename="nothere.pak"/>)", "</demo>"}), 0);
         },
         testing::ExitedWithCode(kContentErrorStatus),
+        "Data pack nothere.pak cannot be read: not found(.|\n)*"
         "ERROR:                    XML: Zfile  \\(nothere.pak\\)  -  could not be opened!");
 }
 

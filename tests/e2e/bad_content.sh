@@ -6,7 +6,14 @@
 # part's fallback for what it could not load) or stop with a message naming
 # the file and a non-zero status (1, or 255 for the exit(-1) that follows an
 # error in a scene description) - never a signal, a hang or a sanitizer
-# report.
+# report. Some kinds of damage have one right outcome, checked as such (see
+# expect_of): a named pipe or a folder in a content file's place is skipped
+# with a message and the pack's entry is used; a description that does not
+# parse, or names a file outside the content, stops or refuses with its
+# reason; a mesh past the triangle limit is refused, also under a 2 GB
+# address-space limit; and data.pak itself missing, empty, not a zip,
+# truncated, a pipe or a folder is reported with its reason, while a zip64
+# repack of it plays normally.
 #
 #   bash tests/e2e/bad_content.sh BUILD_DIR [FILE...]
 #
@@ -87,6 +94,35 @@ elsif ($kind eq "long_attribute") {
     my $long = "n" x 300;
     $d =~ s{name="[^"]*"}{name="$long"} or $d =~ s{motion="[^"]*"}{motion="$long"} or die "no attribute\n";
 }
+elsif ($kind eq "split_tag") {
+    # The attributes of the first object after its name on a line of their own,
+    # without a blank before the break: still well formed.
+    $d =~ s{(<object name="[^"]*") }{$1\r\n} or die "no object\n";
+}
+elsif ($kind eq "nul_byte") { $d =~ s{<scene>}{<sce\0ne>} or die "no <scene>\n"; }
+elsif ($kind eq "newscene_first") { $d =~ s{<scene>}{<scene>\r\n<newscene />} or die "no <scene>\n"; }
+elsif ($kind eq "outside_motion") { $d =~ s{motion="[^"]*"}{motion="/etc/passwd"} or die "no motion\n"; }
+elsif ($kind eq "outside_mesh") { $d =~ s{filename="([^"]*)"}{filename="../$1"} or die "no filename\n"; }
+elsif ($kind eq "blank") { $d = "\r\n  \r\n\r\n"; }
+elsif ($kind eq "many_triangles" || $kind eq "huge_mesh") {
+    # A mesh past the 65536-triangle limit: 66000 triangles over 3 points,
+    # or the 40 MB mesh of 20000 polygons of 1023 corners each.
+    my ($points, $polygons, $corners) = $kind eq "many_triangles" ? (3, 66000, 3) : (1023, 20000, 1023);
+    my $pnts = pack("f>*", map { ($_, $_ % 7, 0) } 0 .. $points - 1);
+    my $poly = pack("n", $corners) . pack("n*", 0 .. $corners - 1);
+    my $pols = "FACE" . ($poly x $polygons);
+    my $body = "LWO2" . "PNTS" . pack("N", length $pnts) . $pnts . "POLS" . pack("N", length $pols) . $pols;
+    $d = "FORM" . pack("N", length $body) . $body;
+}
+elsif ($kind eq "missing_pack") { $d = ""; }
+elsif ($kind eq "not_zip") { $d = "<demo>\r\n</demo>\r\n"; }
+elsif ($kind eq "zip64") {
+    # The whole pack again, every entry with zip64 size fields.
+    my $dir = $out; $dir =~ s{/[^/]*$}{};
+    system("cd \"$dir\" && mkdir z && cd z && unzip -q \"$in\" && zip -q -fz ../repacked.zip *") == 0
+        or die "cannot repack with zip -fz\n";
+    open(my $z, "<:raw", "$dir/repacked.zip") or die "$dir/repacked.zip: $!"; $d = <$z>; close $z;
+}
 else { die "unknown damage $kind\n"; }
 open($fh, ">:raw", $out) or die "$out: $!"; print $fh $d; close $fh;
 ' "$@"
@@ -94,11 +130,47 @@ open($fh, ">:raw", $out) or die "$out: $!"; print $fh $d; close $fh;
 
 kinds_of() {
     case $1 in
-        *.png) echo "truncated flipped empty huge_png" ;;
-        *.lwo) echo "truncated flipped empty huge_lwo bad_index" ;;
-        *.mot) echo "truncated flipped empty huge_mot negative_keys" ;;
-        *.xml) echo "truncated flipped empty outside_parent long_attribute" ;;
-        *.xm) echo "truncated flipped empty huge_xm" ;;
+        *.png) echo "truncated flipped empty huge_png fifo folder" ;;
+        *.lwo) echo "truncated flipped empty huge_lwo bad_index fifo folder many_triangles" ;;
+        *.mot) echo "truncated flipped empty huge_mot negative_keys fifo folder" ;;
+        *.xml) echo "truncated flipped empty outside_parent long_attribute fifo folder split_tag" \
+                    "nul_byte newscene_first outside_motion outside_mesh blank" ;;
+        *.xm) echo "truncated flipped empty huge_xm fifo folder" ;;
+        data.pak) echo "missing empty not_zip truncated fifo folder zip64" ;;
+    esac
+}
+
+# What a kind of damage must give: "any" (go on, or stop naming the file),
+# or "ok|MUST|MUST_NOT" (status 0, the output matching MUST and not
+# MUST_NOT), or "stop|MUST" (a non-zero status, not a signal, the output
+# matching MUST and naming the file). Patterns are extended regular
+# expressions; empty ones are not checked.
+expect_of() {
+    local file=$1 kind=$2 why
+    if [ "$file" = data.pak ]; then
+        case $kind in
+            missing) why="not found" ;;
+            empty) why="the file is empty" ;;
+            not_zip) why="not a zip archive" ;;
+            truncated) why="damaged or truncated zip archive \(its central directory is unreadable\)" ;;
+            fifo) why="it is a named pipe" ;;
+            folder) why="it is a directory" ;;
+            zip64) echo "ok||too large|damaged|not found|cannot be read"; return ;;
+        esac
+        echo "stop|Data pack data.pak cannot be read: $why; only loose files are used"
+        return
+    fi
+    case $kind in
+        fifo) echo "ok|File $file is skipped: it is a named pipe" ;;
+        folder) echo "ok|File $file is skipped: it is a directory" ;;
+        split_tag) echo "ok||[Pp]arse error|Error in XML" ;;
+        nul_byte) echo "stop|Error in XML: $file has a NUL byte at line 2" ;;
+        newscene_first) echo "stop|Error in XML: $file <newscene> before any <object>" ;;
+        outside_motion) echo "ok|File /etc/passwd is refused: content names are relative" ;;
+        outside_mesh) echo "stop|File \.\./[^ ]* is refused: content names are relative" ;;
+        blank) echo "stop|Error in XML: $file parse error at line 4: no element found" ;;
+        many_triangles | huge_mesh) echo "stop|LWO2 $file refused: more than 65536 triangles" ;;
+        *) echo "any" ;;
     esac
 }
 
@@ -106,7 +178,12 @@ kinds_of() {
 CASES=$WORK/cases
 : >"$CASES"
 FILES=("$@")
-[ ${#FILES[@]} -eq 0 ] && mapfile -t FILES < <(unzip -Z1 "$PAK")
+if [ ${#FILES[@]} -eq 0 ]; then
+    mapfile -t FILES < <(unzip -Z1 "$PAK")
+    FILES+=(data.pak)
+fi
+# The 40 MB mesh, once, under a 2 GB address-space limit.
+if printf '%s\n' "${FILES[@]}" | grep -qx emblem.lwo; then echo "emblem.lwo huge_mesh" >>"$CASES"; fi
 declare -A seen
 for f in "${FILES[@]}"; do
     kinds=($(kinds_of "$f"))
@@ -126,20 +203,50 @@ for f in "${FILES[@]}"; do
     esac
 done
 
-# run_case FILE KIND: prints "PASS ..." or "FAIL ...".
+# run_case FILE KIND: prints "PASS ..." or "FAIL ...". A file name of
+# data.pak damages the pack itself; the kinds fifo and folder put a named
+# pipe or a folder in the file's place.
 run_case() {
-    local file=$1 kind=$2 dir
+    local file=$1 kind=$2 dir made=0
     dir=$(mktemp -d "$WORK/run.XXXXXX")
-    ln -s "$PAK" "$dir/data.pak"
-    unzip -p "$PAK" "$file" >"$dir/original"
-    if ! damage "$kind" "$dir/original" "$dir/$file" 2>"$dir/damage.err"; then
-        echo "FAIL $file $kind: could not damage it: $(cat "$dir/damage.err")"
+    if [ "$file" = data.pak ]; then
+        case $kind in
+            missing) made=1 ;;
+            fifo) mkfifo "$dir/data.pak" && made=1 ;;
+            folder) mkdir "$dir/data.pak" && made=1 ;;
+            zip64)
+                if ! command -v zip >/dev/null; then
+                    echo "PASS $file $kind: not tried, zip is not installed"
+                    return
+                fi ;;
+        esac
+        if [ "$made" -eq 0 ] && damage "$kind" "$PAK" "$dir/data.pak" 2>"$dir/damage.err"; then
+            made=1
+        fi
+    else
+        ln -s "$PAK" "$dir/data.pak"
+        case $kind in
+            fifo) mkfifo "$dir/$file" && made=1 ;;
+            folder) mkdir "$dir/$file" && made=1 ;;
+            *)
+                unzip -p "$PAK" "$file" >"$dir/original"
+                damage "$kind" "$dir/original" "$dir/$file" 2>"$dir/damage.err" && made=1
+                rm -f "$dir/original" ;;
+        esac
+    fi
+    if [ "$made" -ne 1 ]; then
+        echo "FAIL $file $kind: could not damage it: $(cat "$dir/damage.err" 2>/dev/null)"
         return
     fi
-    rm -f "$dir/original"
-    (cd "$dir" && timeout -k 5 120 "$CAPTURE" --seconds 3 --size 320x240 >out.txt 2>&1)
+    rm -rf "$dir/z" "$dir/repacked.zip"
+    # The 40 MB mesh runs under a 2 GB address-space limit (a sanitizer
+    # build reserves more than that for itself, so it runs without).
+    local limit=unlimited
+    if [ "$kind" = huge_mesh ] && ! ldd "$CAPTURE" | grep -q 'lib[at]san'; then limit=2097152; fi
+    (cd "$dir" && ulimit -v "$limit" && timeout -k 5 120 "$CAPTURE" --seconds 3 --size 320x240 >out.txt 2>&1)
     local rc=$?
-    local why=""
+    local why="" mode must mustnot
+    IFS='|' read -r mode must mustnot <<<"$(expect_of "$file" "$kind")"
     if grep -qE 'Sanitizer|runtime error:' "$dir/out.txt"; then
         why="sanitizer report"
     elif [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
@@ -148,6 +255,14 @@ run_case() {
         why="crash (status $rc, signal $((rc - 128)))"
     elif [ "$rc" -ne 0 ] && ! grep -qF "$file" "$dir/out.txt"; then
         why="status $rc without a message naming $file"
+    elif [ "$mode" = ok ] && [ "$rc" -ne 0 ]; then
+        why="status $rc where the show must go on"
+    elif [ "$mode" = stop ] && [ "$rc" -eq 0 ]; then
+        why="status 0 where the load must stop"
+    elif [ -n "$must" ] && ! grep -qE -- "$must" "$dir/out.txt"; then
+        why="no message matching '$must'"
+    elif [ -n "$mustnot" ] && grep -qE -- "$mustnot" "$dir/out.txt"; then
+        why="a message matching '$mustnot'"
     fi
     if [ -n "$why" ]; then
         echo "FAIL $file $kind: $why; output:"
@@ -159,7 +274,7 @@ run_case() {
     fi
     rm -rf "$dir"
 }
-export -f damage run_case
+export -f damage run_case expect_of
 export PAK CAPTURE WORK
 
 echo "bad content: $(wc -l <"$CASES") cases"

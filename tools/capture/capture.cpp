@@ -323,12 +323,14 @@ int main(int argc, char** argv) {
         if (Demo.stage == DEMO_SHOW) {
             if (!musicStarted) {
                 musicStarted = true;
-                haveMusic = MusicDurationSeconds() > 0.0;
+                haveMusic = Demo.musicLoaded && MusicDurationSeconds() > 0.0;
                 if (!haveMusic && opt.seconds < 0) {
-                    fprintf(stderr, "vormark-capture: no music (\"demo03b.xm\" is missing or "
-                                    "empty), so the show never ends; give --seconds\n");
+                    fprintf(stderr, "vormark-capture: %s, so the show never ends; give --seconds\n",
+                            MusicProblem());
                     return 1;
                 }
+                if (!haveMusic)
+                    fprintf(stderr, "vormark-capture: %s; rendering without music\n", MusicProblem());
             }
             if (opt.seconds >= 0 && (double)musicFrames >= opt.seconds * opt.fps) break;
             if (haveMusic && MusicFinished() && ++framesAfterEnd > opt.fps) {

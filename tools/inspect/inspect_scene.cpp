@@ -15,7 +15,7 @@
 static const char* OrDash(const char* s) { return s && *s ? s : "-"; }
 
 int InspectLWO2(const char* path) {
-    DebugLogEnabled = 1;  // the loader's reasons for refusing go to stderr
+    DebugLogEnabled = 1;  // the chunk counts too, beside the reasons for a refusal
     Mesh mesh;
     LWO2Summary info;
     int ok = mesh.LoadLWO2(ReadWholeFile(path), &info);

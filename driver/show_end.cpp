@@ -1,0 +1,23 @@
+#include "driver/show_end.h"
+
+#include <cstdio>
+
+#include "base/msgbox.h"
+#include "driver/music.h"
+
+int ShowIsOver(int currentPart, int musicPlayedOut) {
+    if (currentPart > 9) return 1;
+    if (!musicPlayedOut) return 0;
+    fprintf(stderr, "Vormark: the music has ended during part %d of 9; the show ends\n",
+            currentPart);
+    fflush(stderr);
+    return 1;
+}
+
+int RefuseShowWithoutMusic() {
+    char text[300];
+    snprintf(text, sizeof(text),
+             "%s; the show runs on its music and cannot start without it", MusicProblem());
+    ShowMessageBox(text, "Vormark");
+    return kNoMusicStatus;
+}
