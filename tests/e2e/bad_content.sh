@@ -243,7 +243,13 @@ run_case() {
     # build reserves more than that for itself, so it runs without).
     local limit=unlimited
     if [ "$kind" = huge_mesh ] && ! ldd "$CAPTURE" | grep -q 'lib[at]san'; then limit=2097152; fi
-    (cd "$dir" && ulimit -v "$limit" && timeout -k 5 120 "$CAPTURE" --seconds 3 --size 320x240 >out.txt 2>&1)
+    # A picture with a _320 twin is only loaded above 320x240.
+    local size=320x240
+    case $file in
+        *_320.png) ;;
+        *.png) unzip -Z1 "$PAK" | grep -qx "${file%.png}_320.png" && size=640x480 ;;
+    esac
+    (cd "$dir" && ulimit -v "$limit" && timeout -k 5 120 "$CAPTURE" --seconds 3 --size "$size" >out.txt 2>&1)
     local rc=$?
     local why="" mode must mustnot
     IFS='|' read -r mode must mustnot <<<"$(expect_of "$file" "$kind")"
