@@ -69,8 +69,22 @@ vd_step() {
   vd_log "$name: done in $((SECONDS - t0)) s"
 }
 
+# vd_pkg_field FORMAT PKG: dpkg-query's FORMAT for one installed instance of
+# PKG. A name without an architecture means the build machine's own (once a
+# foreign architecture is added, a bare name can match two instances), or the
+# architecture-independent package of that name.
+vd_pkg_field() {
+  local out
+  if [[ $2 != *:* ]] &&
+     out=$(dpkg-query -W -f="$1" "$2:$(dpkg --print-architecture)" 2>/dev/null); then
+    printf '%s' "$out"
+    return 0
+  fi
+  dpkg-query -W -f="$1" "$2" 2>/dev/null
+}
+
 vd_have_pkg() {
-  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
+  [ "$(vd_pkg_field '${Status}' "$1" || true)" = "install ok installed" ]
 }
 
 # apt-get waiting for a lock held by another job instead of failing at once.
@@ -107,7 +121,8 @@ vd_apt_install() {
 
 # vd_pkg_version PKG: the installed version of a binary package (for the key).
 vd_pkg_version() {
-  dpkg-query -W -f='${Version}' "$1" 2>/dev/null || vd_die "$1 is not installed"
+  vd_have_pkg "$1" || vd_die "$1 is not installed"
+  vd_pkg_field '${Version}' "$1"
 }
 
 # vd_apt_knows_src PKG: whether apt has a source record for PKG. (Output is
@@ -277,6 +292,88 @@ vd_pc_static() {
 # vd_pc_add_cflags FILE FLAGS: appends defines every consumer must use.
 vd_pc_add_cflags() {
   sed -i -E "s|^(Cflags:.*)\$|\\1 $2|" "$1"
+}
+
+# vd_compile_all OUTDIR FLAGS... -- SOURCES...: compiles C files with $CC in
+# parallel ($VD_JOBS at a time), objects named from their paths so that equal
+# base names in different folders do not collide.
+vd_compile_all() {
+  local out=$1; shift
+  local flags=()
+  while [ "$1" != "--" ]; do flags+=("$1"); shift; done
+  shift
+  mkdir -p "$out"
+  printf '%s\n' "$@" | "${VD_NICE[@]}" xargs -P "$VD_JOBS" -I{} sh -c '
+    src=$1; out=$2; shift 2
+    obj="$out/$(echo "$src" | sed "s|^\./||; s|/|_|g; s|\.c$|.o|")"
+    echo "$CC $src"
+    exec $CC "$@" -c "$src" -o "$obj"' _ {} "$out" "${flags[@]}"
+}
+
+# vd_build_minizip ZLIB_SRC PREFIX BUILD [EXTRA...]: zlib's contrib/minizip
+# compiled directly with $CC $CFLAGS into PREFIX/lib (EXTRA: more of its
+# files, such as iowin32), headers in PREFIX/include/minizip as Debian installs
+# them, and a minizip.pc (PREFIX's zlib.pc gives the version).
+# _LARGEFILE64_SOURCE makes glibc and musl declare fopen64 and friends, which
+# ioapi.c uses.
+vd_build_minizip() {
+  local src="$1/contrib/minizip" prefix=$2 out=$3/minizip f version
+  shift 3
+  local names=(ioapi mztools unzip zip "$@")
+  mkdir -p "$out" "$prefix/include/minizip"
+  (cd "$src" && vd_compile_all "$out" $CFLAGS -D_LARGEFILE64_SOURCE -I"$prefix/include" -- \
+    "${names[@]/%/.c}")
+  "$AR" rcs "$prefix/lib/libminizip.a" "$out"/*.o
+  for f in crypt ioapi mztools unzip zip "$@"; do
+    install -m 644 "$src/$f.h" "$prefix/include/minizip/"
+  done
+  version=$(sed -n 's/^Version: //p' "$prefix/lib/pkgconfig/zlib.pc")
+  cat >"$prefix/lib/pkgconfig/minizip.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include/minizip
+
+Name: minizip
+Description: Minizip zip file manipulation library
+Version: $version
+Requires: zlib
+Libs: -L\${libdir} -lminizip
+Cflags: -I\${includedir}
+PC
+}
+
+# vd_build_libpng SRC PREFIX BUILD: libpng's library sources compiled directly
+# with $CC $CFLAGS and its prebuilt pnglibconf.h (what its configure makes by
+# default), without its SIMD code (off by default on x86; none applies to
+# WebAssembly). Headers and libpng16.pc/libpng.pc laid out as its own install
+# does. (Its configure and libtool took 4 to 7 minutes here for 15 files.)
+vd_build_libpng() {
+  local src=$1 prefix=$2 out=$3/libpng version f
+  mkdir -p "$out/inc" "$prefix/include/libpng16"
+  cp "$src/scripts/pnglibconf.h.prebuilt" "$out/inc/pnglibconf.h"
+  (cd "$src" && vd_compile_all "$out/obj" $CFLAGS -I"$out/inc" -I. -I"$prefix/include" -- \
+    png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c \
+    pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c)
+  "$AR" rcs "$prefix/lib/libpng16.a" "$out"/obj/*.o
+  ln -sf libpng16.a "$prefix/lib/libpng.a"
+  for f in "$src/png.h" "$src/pngconf.h" "$out/inc/pnglibconf.h"; do
+    install -m 644 "$f" "$prefix/include/libpng16/"
+    ln -sf "libpng16/$(basename "$f")" "$prefix/include/$(basename "$f")"
+  done
+  version=$(sed -n 's/^#define PNG_LIBPNG_VER_STRING "\(.*\)"/\1/p' "$src/png.h")
+  cat >"$prefix/lib/pkgconfig/libpng16.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include/libpng16
+
+Name: libpng
+Description: Loads and saves PNG files
+Version: $version
+Requires: zlib
+Libs: -L\${libdir} -lpng16
+Cflags: -I\${includedir}
+PC
+  ln -sf libpng16.pc "$prefix/lib/pkgconfig/libpng.pc"
 }
 
 # vd_finish PREFIX: marks a prefix complete; only complete prefixes are used.
