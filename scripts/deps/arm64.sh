@@ -43,8 +43,8 @@ if ! dpkg --print-foreign-architectures | grep -qx arm64; then
   vd_log "adding the arm64 architecture"
   dpkg --add-architecture arm64
   vd_apt_update
-elif [ -z "$(apt-cache madison libsdl2-dev 2>/dev/null | grep ' arm64 ' || true)" ] &&
-     ! vd_have_pkg libsdl2-dev:arm64; then
+elif ! vd_have_pkg libsdl2-dev:arm64 &&
+     [ -z "$(apt-cache madison libsdl2-dev 2>/dev/null | grep ' arm64 ' || true)" ]; then
   vd_log "arm64 is added but apt has no arm64 package lists yet"
   vd_apt_update
 fi

@@ -69,22 +69,45 @@ vd_step() {
   vd_log "$name: done in $((SECONDS - t0)) s"
 }
 
-# vd_pkg_field FORMAT PKG: dpkg-query's FORMAT for one installed instance of
-# PKG. A name without an architecture means the build machine's own (once a
-# foreign architecture is added, a bare name can match two instances), or the
-# architecture-independent package of that name.
-vd_pkg_field() {
-  local out
-  if [[ $2 != *:* ]] &&
-     out=$(dpkg-query -W -f="$1" "$2:$(dpkg --print-architecture)" 2>/dev/null); then
-    printf '%s' "$out"
-    return 0
+# The installed packages, read with one dpkg-query (a warm run must take
+# seconds, and on a busy machine each process costs): "name:arch" -> version
+# for every package whose status is "install ok installed". A name without an
+# architecture means the build machine's own (once a foreign architecture is
+# added, a bare name can match two instances), or the architecture-independent
+# package of that name.
+declare -A VD_INSTALLED=()
+VD_NATIVE_ARCH=$(dpkg --print-architecture)
+vd_read_installed() {
+  local name arch status version
+  VD_INSTALLED=()
+  while IFS=$'\t' read -r name arch status version; do
+    [ "$status" = "install ok installed" ] && VD_INSTALLED["$name:$arch"]=$version
+  done < <(dpkg-query -W -f='${Package}\t${Architecture}\t${Status}\t${Version}\n')
+  VD_INSTALLED_READ=1
+}
+
+# Reads the table in the calling shell (not in a $(...) subshell, where it
+# would be lost) when it is not read yet.
+vd_need_installed() {
+  [ -n "${VD_INSTALLED_READ:-}" ] || vd_read_installed
+}
+
+# vd_installed_key PKG: the table's key of PKG, or nothing when not installed.
+vd_installed_key() {
+  local k
+  if [[ $1 == *:* ]]; then
+    k=$1
+  elif [ -n "${VD_INSTALLED["$1:$VD_NATIVE_ARCH"]+x}" ]; then
+    k=$1:$VD_NATIVE_ARCH
+  else
+    k=$1:all
   fi
-  dpkg-query -W -f="$1" "$2" 2>/dev/null
+  if [ -n "${VD_INSTALLED["$k"]+x}" ]; then echo "$k"; fi
 }
 
 vd_have_pkg() {
-  [ "$(vd_pkg_field '${Status}' "$1" || true)" = "install ok installed" ]
+  vd_need_installed
+  [ -n "$(vd_installed_key "$1")" ]
 }
 
 # apt-get waiting for a lock held by another job instead of failing at once.
@@ -110,6 +133,7 @@ vd_apt_install() {
   local missing=() p
   for p in "$@"; do vd_have_pkg "$p" || missing+=("$p"); done
   [ ${#missing[@]} -eq 0 ] && return 0
+  VD_INSTALLED_READ=  # read again after the install
   vd_log "installing ${missing[*]}"
   if ! vd_apt install -y -qq --no-install-recommends "${missing[@]}" >&2; then
     vd_log "install failed, refreshing the package lists and trying again"
@@ -121,8 +145,11 @@ vd_apt_install() {
 
 # vd_pkg_version PKG: the installed version of a binary package (for the key).
 vd_pkg_version() {
-  vd_have_pkg "$1" || vd_die "$1 is not installed"
-  vd_pkg_field '${Version}' "$1"
+  local k
+  vd_need_installed
+  k=$(vd_installed_key "$1")
+  [ -n "$k" ] || vd_die "$1 is not installed"
+  echo "${VD_INSTALLED[$k]}"
 }
 
 # vd_apt_knows_src PKG: whether apt has a source record for PKG. (Output is
@@ -243,6 +270,7 @@ vd_fetched_version() {
 vd_key() {
   local script=$1; shift
   local p tools=0
+  vd_need_installed
   {
     for p in "$@"; do
       if [ "$p" = "--" ]; then tools=1; continue; fi
