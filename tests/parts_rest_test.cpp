@@ -352,11 +352,12 @@ protected:
     MirrorPart() { width_ = 320, height_ = 240; }
 };
 
-// A square of two triangles in both windings at the origin, in the plane
-// facing the fixed camera below the scene: visible from there whatever the
-// culling.
-Mesh* AddSquare(Scene& scene, TextureEntry* texture) {
-    Mesh* m = AddTestMesh(scene, {{-8, 0, -8}, {8, 0, -8}, {8, 0, 8}, {-8, 0, 8}});
+// A square of two triangles in both windings, two texture layers, in the
+// plane y = 0 (seen from the fixed camera below) or z = 0 (facing the
+// scene's own camera).
+Mesh* AddLayeredSquare(Scene& scene, bool facingUp, TextureEntry* layer0, TextureEntry* layer1) {
+    Mesh* m = facingUp ? AddTestMesh(scene, {{-8, 0, -8}, {8, 0, -8}, {8, 0, 8}, {-8, 0, 8}})
+                       : AddTestMesh(scene, {{-8, -8, 0}, {8, -8, 0}, {8, 8, 0}, {-8, 8, 0}});
     const int16_t tri[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 2, 1}, {0, 3, 2}};
     m->triangleCount = 4;
     m->triangles = new MeshTriangle[4]();
@@ -367,8 +368,16 @@ Mesh* AddSquare(Scene& scene, TextureEntry* texture) {
             m->triangles[t].v[k] = 0.5f;
         }
     m->surfaceCount = 1;
-    m->surfaceTexture[0] = texture;
+    m->surfaceTexture[0] = layer0;
+    m->lightmap = layer1;
     return m;
+}
+
+// A square of two triangles in both windings at the origin, in the plane
+// facing the fixed camera below the scene: visible from there whatever the
+// culling.
+Mesh* AddSquare(Scene& scene, TextureEntry* texture) {
+    return AddLayeredSquare(scene, true, texture, nullptr);
 }
 
 struct MirrorSetup {
@@ -523,26 +532,6 @@ TEST_F(MirrorPart, EachPartLeavesItsRenderState) {
     FreeImage(elsewhere);
 }
 
-// A square of two triangles in both windings, two texture layers, in the
-// plane y = 0 (seen from the fixed camera below) or z = 0 (facing the
-// scene's own camera).
-Mesh* AddLayeredSquare(Scene& scene, bool facingUp, TextureEntry* layer0, TextureEntry* layer1) {
-    Mesh* m = facingUp ? AddTestMesh(scene, {{-8, 0, -8}, {8, 0, -8}, {8, 0, 8}, {-8, 0, 8}})
-                       : AddTestMesh(scene, {{-8, -8, 0}, {8, -8, 0}, {8, 8, 0}, {-8, 8, 0}});
-    const int16_t tri[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 2, 1}, {0, 3, 2}};
-    m->triangleCount = 4;
-    m->triangles = new MeshTriangle[4]();
-    for (int t = 0; t < 4; t++)
-        for (int k = 0; k < 3; k++) {
-            m->triangles[t].index[k] = tri[t][k];
-            m->triangles[t].u[k] = 0.5f;
-            m->triangles[t].v[k] = 0.5f;
-        }
-    m->surfaceCount = 1;
-    m->surfaceTexture[0] = layer0;
-    m->lightmap = layer1;
-    return m;
-}
 
 // Both passes of a frame of part 8 done by hand from the part's steps: the
 // mirror pass with the 1:1 viewport of the 256x256 target, the fixed camera,
