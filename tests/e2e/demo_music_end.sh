@@ -4,8 +4,9 @@
 #   demo03b.xm and the reason, and the demo ends with status 1 once it is
 #   dismissed, instead of running black until Escape;
 # - a module that plays out with fewer than ten part changes (here the real
-#   one cut to its first two orders: part 1 starts at 7.68 s, the song ends
-#   at about 15.4 s) ends the demo by itself with status 0.
+#   one cut to its first two orders, which start part 1) ends the demo by
+#   itself with status 0, and not before the cut song has been heard: its
+#   length comes from an independent player (openmpt123), not from ours.
 set -uo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
 LIB="$(cd "$(dirname "$0")" && pwd)/lib/xvfb.sh"
@@ -69,6 +70,10 @@ for case in damaged empty; do
 done
 
 dir=$(make_case short 'substr($d, 64, 2) = pack("v", 2)')
+command -v openmpt123 >/dev/null || fail "openmpt123 is not installed (the setup installs it)"
+length=$(openmpt123 --info "$dir/demo03b.xm" 2>/dev/null | sed -n 's/^Duration\.*: *\([0-9]*\):\([0-9.]*\).*/\1 \2/p' \
+  | awk '{ printf "%d", $1 * 60 + $2 }')
+[ -n "$length" ] && [ "$length" -ge 5 ] || fail "short module: openmpt123 gives no usable length ($length)"
 start=$(date +%s)
 run_demo "$dir" 90
 rc=$?
@@ -77,7 +82,7 @@ took=$(($(date +%s) - start))
 grep -qx "SYNC!  0" "$dir/out.txt" || fail "short module: part 1 never started: $(cat "$dir/out.txt")"
 grep -q "the music has ended during part 1 of 9; the show ends" "$dir/err.txt" \
   || fail "short module: no end message: $(cat "$dir/err.txt")"
-[ "$took" -ge 15 ] || fail "short module: ended after $took s, before its music (15.4 s)"
-echo "ok: short module: the demo ended by itself after $took s with status 0"
+[ "$took" -ge "$length" ] || fail "short module: ended after $took s, before its music ($length s)"
+echo "ok: short module: the demo ended by itself after $took s (the cut song lasts $length s) with status 0"
 if grep -qi "sanitizer\|segmentation\|abort" "$WORK"/*/err.txt; then fail "$(cat "$WORK"/*/err.txt)"; fi
 echo "PASS: without playable music the demo stops with a box; when the music ends, the show ends"
