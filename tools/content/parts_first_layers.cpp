@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "base/fmath.h"
 #include "tools/content/parts_first.h"
 
 using namespace first;
@@ -129,7 +130,7 @@ Image MakeMind(int w, int h, const Fonts& f) {
         for (int x = 0; x < w; x++) {
             uint32_t& p = img.pixels[(size_t)y * w + x];
             if (inBar) OverRGBA(p, {1, 4, 12}, 0.94f);
-            float line = std::exp(-edge * edge / (0.5f * s + 0.3f));
+            float line = Exp(-edge * edge / (0.5f * s + 0.3f));
             float fade = SmoothStep(0.0f, 0.25f, std::fmin((float)x, (float)(w - x)) / w);
             if (line > 0.01f) OverRGBA(p, {120, 220, 255}, 0.85f * line * fade);
         }
@@ -197,9 +198,9 @@ void Hair(Image& img, float s) {
                 float along = ax * st.dx + ay * st.dy;
                 float across = -ax * st.dy + ay * st.dx;
                 if (along < -80) continue;
-                float wave = across - st.bend * std::sin(along * 0.011f) - 12 * std::sin(along * 0.035f + 1.0f);
+                float wave = across - st.bend * Sin(along * 0.011f) - 12 * Sin(along * 0.035f + 1.0f);
                 float width = st.width + along * 0.3f;
-                float body = std::exp(-(wave * wave) / (width * width));
+                float body = Exp(-(wave * wave) / (width * width));
                 float rays = FractalNoise(across * 0.06f + along * 0.003f, along * 0.002f, 3, st.seed);
                 rays = 0.25f + 1.4f * rays * rays;
                 float fade = SmoothStep(-80, 10, along) * (1.0f - SmoothStep(300, 620, along));
@@ -255,7 +256,7 @@ Image MakeFace(int w, int h) {
     std::vector<Point> eye;
     for (int i = 0; i <= 12; i++) {
         float t = (float)i / 12;
-        eye.push_back({(272 + 30 * t) * s, (152 + 7 * std::sin(t * 3.14159f)) * s});
+        eye.push_back({(272 + 30 * t) * s, (152 + 7 * Sin(t * 3.14159f)) * s});
     }
     Mask eyeMask = MakeMask(w, h);
     StrokePath(eyeMask, eye, 2.4f * s + 0.5f, 255);
@@ -301,9 +302,9 @@ Image MakeDescription(int w, int h, const Fonts& f) {
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
-            float edge = 0.16f + 0.04f * std::sin(u * 6.0f + 1.0f);
+            float edge = 0.16f + 0.04f * Sin(u * 6.0f + 1.0f);
             float d = v - edge;
-            float body = d > 0 ? std::exp(-d * d / 0.0008f) : std::exp(d / 0.1f);
+            float body = d > 0 ? Exp(-d * d / 0.0008f) : Exp(d / 0.1f);
             float rays = FractalNoise(u * 30.0f, v * 0.5f, 3, 0x3d1u);
             float k = body * (0.2f + rays * rays) * 0.35f;
             Rgbf c = Mix(Rgbf{40, 240, 160}, Rgbf{150, 70, 240}, Clamp01(-d / 0.1f));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fmath.h"
 #include "tools/content/parts_first.h"
 #include "tools/content/scene_writers.h"
 #include "tools/content/vec3.h"
@@ -71,7 +72,7 @@ void AddCrystal(MeshBuilder& mb, Vec3 centre, Vec3 axis, float radius, float hal
     Vec3 ringTop[6], ringBottom[6];
     for (int i = 0; i < 6; i++) {
         float a = twist + i * kPi / 3.0f;
-        Vec3 r = side * (std::cos(a) * radius) + other * (std::sin(a) * radius);
+        Vec3 r = side * (Cos(a) * radius) + other * (Sin(a) * radius);
         ringTop[i] = centre + axis * half + r;
         ringBottom[i] = centre - axis * half + r;
     }
@@ -95,11 +96,11 @@ std::vector<uint8_t> MakeEmblem() {
     AddCrystal(mb, {0, 0, 0}, {0, 0, 1}, 2.6f, 0.45f, 0.9f, 0.0f);
     for (int k = 0; k < 6; k++) {
         float a = kPi / 6.0f + k * kPi / 3.0f;
-        Vec3 dir = {std::cos(a), std::sin(a), 0};
+        Vec3 dir = {Cos(a), Sin(a), 0};
         AddCrystal(mb, dir * 5.0f, dir, 0.75f, 2.6f, 1.6f, 0.0f);
         for (int side = -1; side <= 1; side += 2) {
             float b = a + side * 0.75f;
-            Vec3 branch = {std::cos(b), std::sin(b), 0};
+            Vec3 branch = {Cos(b), Sin(b), 0};
             AddCrystal(mb, dir * 5.6f + branch * 1.4f, branch, 0.38f, 0.9f, 0.7f, 0.0f);
         }
     }
@@ -113,7 +114,7 @@ std::vector<uint8_t> MakeShardRing(const char* image, int count, float radius, u
     for (int i = 0; i < count; i++) {
         float a = 2.0f * kPi * i / count + rng.Unit() * 0.2f;
         float r = radius * (0.9f + 0.2f * rng.Unit());
-        Vec3 c = {std::cos(a) * r, (rng.Unit() - 0.5f) * 2.0f, std::sin(a) * r};
+        Vec3 c = {Cos(a) * r, (rng.Unit() - 0.5f) * 2.0f, Sin(a) * r};
         Vec3 axis = Normalised({rng.Unit() - 0.5f, 1.0f, rng.Unit() - 0.5f});
         float size = 0.35f + 0.35f * rng.Unit();
         // Each shard maps a patch across the bright horizon band.
@@ -130,8 +131,8 @@ std::vector<uint8_t> MakeKnot() {
     const int segments = 120, sides = 10;
     const float tube = 1.0f;
     auto curve = [](float t) {
-        float r = 3.4f + 1.45f * std::cos(3.0f * t);
-        return Vec3{r * std::cos(2.0f * t), r * std::sin(2.0f * t), 1.45f * std::sin(3.0f * t)};
+        float r = 3.4f + 1.45f * Cos(3.0f * t);
+        return Vec3{r * Cos(2.0f * t), r * Sin(2.0f * t), 1.45f * Sin(3.0f * t)};
     };
     std::vector<int> index((size_t)segments * sides);
     for (int i = 0; i < segments; i++) {
@@ -142,7 +143,7 @@ std::vector<uint8_t> MakeKnot() {
         Vec3 binormal = Cross(tangent, normal);
         for (int j = 0; j < sides; j++) {
             float a = 2.0f * kPi * j / sides;
-            Vec3 q = p + normal * (std::cos(a) * tube) + binormal * (std::sin(a) * tube);
+            Vec3 q = p + normal * (Cos(a) * tube) + binormal * (Sin(a) * tube);
             index[(size_t)i * sides + j] = mb.Point(q, (float)i / segments, (float)j / sides);
         }
     }
@@ -211,18 +212,18 @@ void MakeIntro(ContentPack& pack) {
     // other axes, so it always shows its face and its facets catch the light.
     pack.Add("emblem.mot", WriteSMOT(Path(frames, 30, [](float f, SMOTKey& k) {
         float t = f / 30.0f;
-        SetV(k.position, 0, 0.3f * std::sin(t * 0.9f), 0);
-        SetV(k.rotation, 28.0f * std::sin(t * 0.7f), 38.0f * std::sin(t * 0.5f), 30.0f * t);
+        SetV(k.position, 0, 0.3f * Sin(t * 0.9f), 0);
+        SetV(k.rotation, 28.0f * Sin(t * 0.7f), 38.0f * Sin(t * 0.5f), 30.0f * t);
     })));
     pack.Add("shards.mot", WriteSMOT(Path(frames, 30, [](float f, SMOTKey& k) {
         float t = f / 30.0f;
-        SetV(k.rotation, 18.0f + 6.0f * std::sin(t * 0.5f), -22.0f * t, 0);
+        SetV(k.rotation, 18.0f + 6.0f * Sin(t * 0.5f), -22.0f * t, 0);
     })));
     // The camera dollies in from far away and settles close to the emblem.
     pack.Add("introcam.mot", WriteSMOT(Path(frames, 45, [](float f, SMOTKey& k) {
         float t = f / 30.0f;
-        float z = 17.0f + 13.0f * std::exp(-t / 3.0f);
-        SetV(k.position, 1.2f * std::sin(t * 0.4f), 0.8f * std::sin(t * 0.3f), z);
+        float z = 17.0f + 13.0f * Exp(-t / 3.0f);
+        SetV(k.position, 1.2f * Sin(t * 0.4f), 0.8f * Sin(t * 0.3f), z);
     })));
     XMLNode root{"demo", {}, {}};
     XMLNode& scene = Scene(root);
@@ -239,12 +240,12 @@ void MakeKnotScene(ContentPack& pack) {
     const int frames = 900;
     pack.Add("knot.mot", WriteSMOT(Path(frames, 30, [](float f, SMOTKey& k) {
         float t = f / 30.0f;
-        SetV(k.position, 6.4f + 0.5f * std::sin(t * 0.5f), 0.5f * std::sin(t * 0.8f), 0);
-        SetV(k.rotation, 30.0f * std::sin(t * 0.6f) + 20.0f, 24.0f * std::sin(t * 0.35f), 15.0f * t);
+        SetV(k.position, 6.4f + 0.5f * Sin(t * 0.5f), 0.5f * Sin(t * 0.8f), 0);
+        SetV(k.rotation, 30.0f * Sin(t * 0.6f) + 20.0f, 24.0f * Sin(t * 0.35f), 15.0f * t);
     })));
     pack.Add("knotcam.mot", WriteSMOT(Path(frames, 45, [](float f, SMOTKey& k) {
         float t = f / 30.0f;
-        SetV(k.position, 0.6f * std::sin(t * 0.3f), 0.4f * std::sin(t * 0.25f), 22.0f - 1.5f * std::sin(t * 0.2f));
+        SetV(k.position, 0.6f * Sin(t * 0.3f), 0.4f * Sin(t * 0.25f), 22.0f - 1.5f * Sin(t * 0.2f));
     })));
     XMLNode root{"demo", {}, {}};
     XMLNode& scene = Scene(root);
@@ -282,15 +283,15 @@ void MakeCrystalScene(ContentPack& pack) {
             // Rising, wrapping round the page every 24 s.
             float y = d.y + d.speed * t;
             y = std::fmod(y + 9.0f, 18.0f) - 9.0f;
-            SetV(k.position, d.x + 0.8f * std::sin(t * 0.4f + d.phase), y, d.z);
-            SetV(k.rotation, 20.0f * std::sin(t * 0.5f + d.phase), d.spin * t, 25.0f + 10.0f * std::sin(t * 0.3f));
+            SetV(k.position, d.x + 0.8f * Sin(t * 0.4f + d.phase), y, d.z);
+            SetV(k.rotation, 20.0f * Sin(t * 0.5f + d.phase), d.spin * t, 25.0f + 10.0f * Sin(t * 0.3f));
         })));
         AddObject(scene, d.name, d.mesh, motion.c_str());
     }
     scene.Add("camera").Set("motion", "crystcam.mot");
     pack.Add("crystcam.mot", WriteSMOT(Path(frames, 45, [](float f, SMOTKey& k) {
         float t = f / 30.0f;
-        SetV(k.position, 0.5f * std::sin(t * 0.3f), 0, 26.0f);
+        SetV(k.position, 0.5f * Sin(t * 0.3f), 0, 26.0f);
     })));
     pack.Add("scene03.xml", WriteSceneXML(root));
 }

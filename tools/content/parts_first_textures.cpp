@@ -3,6 +3,7 @@
 // seamless tunnel texture "finfin.png". All 256x256.
 #include <cmath>
 
+#include "base/fmath.h"
 #include "tools/content/parts_first.h"
 
 using namespace first;
@@ -27,16 +28,16 @@ struct EnvStyle {
 
 Rgbf EnvColour(const EnvStyle& s, float rx, float ry, float rz) {
     float e = -ry;  // camera space y points down
-    float az = std::atan2(rx, -rz);
+    float az = Atan2(rx, -rz);
     Rgbf c;
     if (e >= 0.0f) {
-        float t = std::pow(Clamp01(e), 0.6f);
+        float t = Pow(Clamp01(e), 0.6f);
         c = t < 0.35f ? Mix(s.horizon, s.sky, t / 0.35f) : Mix(s.sky, s.zenith, (t - 0.35f) / 0.65f);
         if (s.aurora) {
             // Curtains: a wavy lower edge in elevation, vertical rays in azimuth.
-            float edge = 0.22f + 0.07f * std::sin(az * 3.0f + 0.6f) + 0.03f * std::sin(az * 7.0f);
+            float edge = 0.22f + 0.07f * Sin(az * 3.0f + 0.6f) + 0.03f * Sin(az * 7.0f);
             float d = e - edge;
-            float body = d < 0.0f ? std::exp(-d * d / 0.0012f) : std::exp(-d / 0.22f);
+            float body = d < 0.0f ? Exp(-d * d / 0.0012f) : Exp(-d / 0.22f);
             float rays = PeriodicNoise((az / kPi + 1.0f) * 24.0f, 0.5f, 48, s.seed);
             rays = 0.35f + rays * rays * 1.2f;
             float green = body * rays * Clamp01(1.0f - d / 0.12f);
@@ -44,19 +45,19 @@ Rgbf EnvColour(const EnvStyle& s, float rx, float ry, float rz) {
             c = c + Rgbf{30, 255, 150} * (0.85f * green) + Rgbf{170, 60, 255} * (0.8f * violet);
         }
     } else {
-        float t = std::pow(Clamp01(-e), 0.5f);
+        float t = Pow(Clamp01(-e), 0.5f);
         c = Mix(s.floorNear, s.floorFar, t);
         // Faint ripples on the dark floor give reflections some structure.
         float ripple = PeriodicNoise((az / kPi + 1.0f) * 16.0f, t * 10.0f, 32, s.seed + 5);
         c = c * (0.75f + 0.5f * ripple);
     }
-    float band = std::exp(-(e * e) / (s.bandWidth * s.bandWidth));
+    float band = Exp(-(e * e) / (s.bandWidth * s.bandWidth));
     c = c + s.band * (band * s.bandStrength);
     // The sun: a hard core and a softer halo.
-    float cosAngle = std::cos(e) * std::cos(s.sunElevation) * std::cos(az - s.sunAzimuth) +
-                     std::sin(e) * std::sin(s.sunElevation);
-    float angle = std::acos(cosAngle < -1.0f ? -1.0f : cosAngle > 1.0f ? 1.0f : cosAngle);
-    c = c + s.sun * (std::exp(-angle * angle / 0.0025f) * 1.6f + std::exp(-angle * angle / 0.05f) * 0.45f);
+    float cosAngle = Cos(e) * Cos(s.sunElevation) * Cos(az - s.sunAzimuth) +
+                     Sin(e) * Sin(s.sunElevation);
+    float angle = Acos(cosAngle < -1.0f ? -1.0f : cosAngle > 1.0f ? 1.0f : cosAngle);
+    c = c + s.sun * (Exp(-angle * angle / 0.0025f) * 1.6f + Exp(-angle * angle / 0.05f) * 0.45f);
     // Two tall soft boxes to the sides, which chrome edges pick up as stripes.
     for (float boxAz : {1.9f, -2.3f}) {
         float dx = std::fabs(std::remainder(az - boxAz, 2.0f * kPi));
@@ -128,7 +129,7 @@ Image MakeIce() {
             Rgbf c = ToRgbf(GradientAt(grad, 5, v));
             float f1, f2;
             Cells(u * 6.0f, v * 6.0f, 6, 0x1ce5u, f1, f2);
-            float crack = std::exp(-(f2 - f1) * (f2 - f1) / 0.0016f);
+            float crack = Exp(-(f2 - f1) * (f2 - f1) / 0.0016f);
             float frost = PeriodicNoise(u * 32.0f, v * 32.0f, 32, 0x77u) * 0.6f +
                           PeriodicNoise(u * 64.0f, v * 64.0f, 64, 0x78u) * 0.4f;
             c = c * (0.8f + 0.35f * frost);
@@ -158,7 +159,7 @@ Image MakeTunnelWall() {
             float edgeU = std::fmin(ru, 1.0f - ru), edgeV = std::fmin(rv, 1.0f - rv);
             float bevel = SmoothStep(0.0f, 0.08f, std::fmin(edgeU * 0.5f, edgeV));
             Rgbf c = base * (0.25f + 0.75f * bevel);
-            float rib = std::exp(-edgeU * edgeU / 0.00015f);
+            float rib = Exp(-edgeU * edgeU / 0.00015f);
             c = c + Rgbf{170, 235, 255} * (rib * 0.9f);
             // Every few panels carries a glowing slot.
             if ((h >> 8) % 5 == 0) {

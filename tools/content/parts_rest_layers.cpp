@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fmath.h"
 #include "tools/content/parts_rest.h"
 
 using namespace rest;
@@ -172,16 +173,16 @@ Image MakeTunnel(const Size& s) {
     for (int y = 0; y < s.h; y++)
         for (int x = 0; x < s.w; x++) {
             float dx = (x + 0.5f - cx) / unit, dy = (y + 0.5f - cy) / unit;
-            float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+            float r = std::sqrt(dx * dx + dy * dy), a = Atan2(dy, dx);
             float z = 1.0f / (r + 0.06f);
             float u = (a / (2.0f * kPi) + 0.5f) * 24.0f;
-            float ribs = std::pow(0.5f + 0.5f * std::cos(z * 2.0f * kPi * 0.9f), 6.0f);
+            float ribs = Pow(0.5f + 0.5f * Cos(z * 2.0f * kPi * 0.9f), 6.0f);
             float panel = FractalNoise(u, z * 3.0f, 4, 71);
-            float seam = std::pow(std::fabs(std::cos(u * kPi)), 40.0f);
-            float fog = std::exp(-z * 0.16f);
+            float seam = Pow(std::fabs(Cos(u * kPi)), 40.0f);
+            float fog = Exp(-z * 0.16f);
             Rgbf c = Mix(Hex(0x04102a), Hex(0x2a6fa8), panel * 0.8f) * fog;
             c = c + Hex(0x8fe8ff) * ((ribs * 0.55f + seam * 0.3f) * fog);
-            c = c + Hex(0xd8f8ff) * (std::exp(-r * r / 0.012f) * 1.1f + 0.35f * std::exp(-r * r / 0.08f));
+            c = c + Hex(0xd8f8ff) * (Exp(-r * r / 0.012f) * 1.1f + 0.35f * Exp(-r * r / 0.08f));
             float vignette = 1.0f - 0.55f * SmoothStep(0.8f, 1.6f, r);
             img.pixels[y * s.w + x] = Pack(c * vignette);
         }
@@ -261,7 +262,7 @@ Image MakeSpecialText(const Size& s, const Fonts& f) {
     for (int y = 0; y < s.h; y++) {
         float v = (float)y / s.h;
         float a = 0.72f * SmoothStep(0.52f, 0.8f, v);
-        float sky = 0.8f * std::pow(1.0f - SmoothStep(0.0f, 0.42f, v), 1.5f);
+        float sky = 0.8f * Pow(1.0f - SmoothStep(0.0f, 0.42f, v), 1.5f);
         for (int x = 0; x < s.w; x++) {
             if (sky > 0.0f) canvas.Over(x, y, Mix(Hex(0x0c2448), Hex(0x16305e), (float)x / s.w), sky);
             canvas.Over(x, y, Hex(0x020814), a);

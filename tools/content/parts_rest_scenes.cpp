@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fmath.h"
 #include "render3d/renderer.h"
 #include "tools/content/parts_rest.h"
 #include "tools/content/scene_writers.h"
@@ -56,7 +57,7 @@ void AddSphere(Builder& b, float radius, int rings, int segments, float vTop = 0
         float v = (float)r / rings, phi = v * kPi;
         for (int s = 0; s <= segments; s++) {
             float u = (float)s / segments, th = u * 2.0f * kPi;
-            Vec3 p = {std::sin(phi) * std::cos(th) * radius, std::cos(phi) * radius, std::sin(phi) * std::sin(th) * radius};
+            Vec3 p = {Sin(phi) * Cos(th) * radius, Cos(phi) * radius, Sin(phi) * Sin(th) * radius};
             b.Point(p, u, vTop + (vBottom - vTop) * v);
         }
     }
@@ -87,7 +88,7 @@ void AddCrystal(Builder& b, Vec3 centre, Vec3 axis, float radius, float half, fl
     Vec3 ringTop[6], ringBottom[6];
     for (int i = 0; i < 6; i++) {
         float a = twist + i * kPi / 3.0f;
-        Vec3 r = side * (std::cos(a) * radius) + other * (std::sin(a) * radius);
+        Vec3 r = side * (Cos(a) * radius) + other * (Sin(a) * radius);
         ringTop[i] = centre + axis * half + r;
         ringBottom[i] = centre - axis * half + r;
     }
@@ -177,21 +178,21 @@ void MakeBlobScene(ContentPack& pack) {
     Lcg rng(0xb10b);
     for (int i = 0; i < 10; i++) {
         float a = 2.0f * kPi * i / 10.0f;
-        Vec3 c = {std::cos(a) * 9.5f, (rng.Unit() - 0.5f) * 1.5f, std::sin(a) * 9.5f};
-        Vec3 axis = Normalised({std::cos(a), 0.6f, std::sin(a)});
+        Vec3 c = {Cos(a) * 9.5f, (rng.Unit() - 0.5f) * 1.5f, Sin(a) * 9.5f};
+        Vec3 axis = Normalised({Cos(a), 0.6f, Sin(a)});
         float size = 0.45f + 0.3f * rng.Unit();
         AddCrystal(ring, c, axis, size, size * 1.4f, size * 1.3f, rng.Unit() * kPi, 0.04f);
     }
     pack.Add("icering.lwo", ring.Write());
     const int frames = 600;
     pack.Add("blob.mot", WriteSMOT(Path(frames, 30, [](float t, SMOTKey& k) {
-        Set3(k.rotation, 20.0f * std::sin(t * 0.5f), 30.0f * t, 8.0f * std::sin(t * 0.3f));
+        Set3(k.rotation, 20.0f * Sin(t * 0.5f), 30.0f * t, 8.0f * Sin(t * 0.3f));
     })));
     pack.Add("icering.mot", WriteSMOT(Path(frames, 30, [](float t, SMOTKey& k) {
-        Set3(k.rotation, 24.0f + 8.0f * std::sin(t * 0.4f), -40.0f * t, 10.0f);
+        Set3(k.rotation, 24.0f + 8.0f * Sin(t * 0.4f), -40.0f * t, 10.0f);
     })));
     pack.Add("blobcam.mot", WriteSMOT(Path(frames, 45, [](float t, SMOTKey& k) {
-        Set3(k.position, 0.8f * std::sin(t * 0.35f), 0.6f * std::sin(t * 0.27f), 29.0f - 2.0f * std::sin(t * 0.2f));
+        Set3(k.position, 0.8f * Sin(t * 0.35f), 0.6f * Sin(t * 0.27f), 29.0f - 2.0f * Sin(t * 0.2f));
     })));
     XMLNode root{"demo", {}, {}};
     XMLNode& scene = NewScene(root);
@@ -236,12 +237,12 @@ void MakeFieldScene(ContentPack& pack) {
     pack.Add("ground.lwo", ground.Write());
     const int frames = 30 * 26;
     pack.Add("fieldcam.mot", WriteSMOT(Path(frames, 30, [](float t, SMOTKey& k) {
-        Vec3 pos = {-6.0f + 0.5f * t + 2.0f * std::sin(t * 0.21f), 7.5f - 0.08f * t, 26.0f - 2.2f * t};
-        Vec3 target = {pos.x + 4.0f * std::sin(t * 0.13f + 0.4f), 0.5f, pos.z - 22.0f};
+        Vec3 pos = {-6.0f + 0.5f * t + 2.0f * Sin(t * 0.21f), 7.5f - 0.08f * t, 26.0f - 2.2f * t};
+        Vec3 target = {pos.x + 4.0f * Sin(t * 0.13f + 0.4f), 0.5f, pos.z - 22.0f};
         float rx, ry;
         LookAt(pos, target, rx, ry);
         Set3(k.position, pos.x, pos.y, pos.z);
-        Set3(k.rotation, rx, ry, 2.0f * std::sin(t * 0.3f));
+        Set3(k.rotation, rx, ry, 2.0f * Sin(t * 0.3f));
     })));
     XMLNode root{"demo", {}, {}};
     XMLNode& scene = NewScene(root);
@@ -277,7 +278,7 @@ void MakeMirrorScene(ContentPack& pack) {
     std::vector<int> rim;
     for (int i = 0; i <= sides; i++) {
         float t = 2.0f * kPi * i / sides;
-        rim.push_back(disc.Point({std::cos(t) * 13.0f, 0, std::sin(t) * 13.0f}, 0.5f + 0.5f * std::cos(t), 0.5f + 0.5f * std::sin(t)));
+        rim.push_back(disc.Point({Cos(t) * 13.0f, 0, Sin(t) * 13.0f}, 0.5f + 0.5f * Cos(t), 0.5f + 0.5f * Sin(t)));
     }
     for (int i = 0; i < sides; i++) disc.Triangle(centre, rim[i], rim[i + 1], {0, -1, 0});
     pack.Add("platform.lwo", disc.Write());
@@ -288,7 +289,7 @@ void MakeMirrorScene(ContentPack& pack) {
 
     const int frames = 30 * 24;
     pack.Add("globe.mot", WriteSMOT(Path(frames, 30, [](float t, SMOTKey& k) {
-        Set3(k.position, 0, 0.4f * std::sin(t * 0.8f), 0);
+        Set3(k.position, 0, 0.4f * Sin(t * 0.8f), 0);
         Set3(k.rotation, 15.0f, 25.0f * t, 0);
     })));
     pack.Add("screen.mot", WriteSMOT(Path(frames, 60, [](float, SMOTKey& k) {
@@ -303,14 +304,14 @@ void MakeMirrorScene(ContentPack& pack) {
         std::string name = "orbit" + std::to_string(i) + ".mot";
         pack.Add(name, WriteSMOT(Path(frames, 15, [i](float t, SMOTKey& k) {
             float a = 2.0f * kPi * i / 5.0f + t * 0.7f;
-            float r = 8.5f + 1.0f * std::sin(t * 0.9f + i);
-            Set3(k.position, std::cos(a) * r, 2.5f * std::sin(t * 1.1f + i * 1.7f), std::sin(a) * r);
+            float r = 8.5f + 1.0f * Sin(t * 0.9f + i);
+            Set3(k.position, Cos(a) * r, 2.5f * Sin(t * 1.1f + i * 1.7f), Sin(a) * r);
             Set3(k.rotation, 20.0f * i, 90.0f * t + 40.0f * i, 15.0f);
         })));
     }
     pack.Add("mirrorcam.mot", WriteSMOT(Path(frames, 30, [](float t, SMOTKey& k) {
         float a = -0.35f + 0.03f * t;
-        Vec3 pos = {std::sin(a) * 31.0f - 3.0f, 7.0f + 1.5f * std::sin(t * 0.3f), std::cos(a) * 31.0f};
+        Vec3 pos = {Sin(a) * 31.0f - 3.0f, 7.0f + 1.5f * Sin(t * 0.3f), Cos(a) * 31.0f};
         float rx, ry;
         LookAt(pos, {-5.0f, 0.0f, -1.0f}, rx, ry);
         Set3(k.position, pos.x, pos.y, pos.z);

@@ -4,6 +4,7 @@
 // chrome in a winter landscape.
 #include <algorithm>
 
+#include "base/fmath.h"
 #include "tools/content/parts_rest.h"
 
 using namespace rest;
@@ -25,28 +26,28 @@ Rgbf SkyAt(const Sky& s, float u, float v) {
     Rgbf c;
     if (d < 0.0f) {
         float up = Clamp01(-d / (1.0f + s.bandAt));
-        c = Mix(s.horizonSky, s.zenith, std::pow(up, 0.6f));
+        c = Mix(s.horizonSky, s.zenith, Pow(up, 0.6f));
         // Distant ridges just above the horizon.
         float ridge = 0.05f + 0.09f * FractalNoise(u * 3.0f + 4.0f, 0.5f, 4, s.seed);
         if (-d < ridge) c = Mix(c, s.floorFar, 0.75f);
         if (s.aurora > 0.0f) {
-            float curtain = std::exp(-std::pow((-d - 0.45f - 0.15f * std::sin(u * 4.0f)) / 0.22f, 2.0f));
+            float curtain = Exp(-Pow((-d - 0.45f - 0.15f * Sin(u * 4.0f)) / 0.22f, 2.0f));
             float rays = FractalNoise(u * 22.0f, v * 1.5f, 3, s.seed + 3);
             Rgbf green = {40, 230, 150}, violet = {170, 80, 250};
             c = c + Mix(green, violet, Clamp01(-d)) * (s.aurora * curtain * (0.4f + rays));
         }
     } else {
         float down = Clamp01(d / (1.0f - s.bandAt));
-        c = Mix(s.floorFar, s.floorNear, std::pow(down, 0.7f));
+        c = Mix(s.floorFar, s.floorNear, Pow(down, 0.7f));
         float streak = FractalNoise(u * 40.0f, v * 3.0f, 3, s.seed + 9);
         c = c + s.band * (0.18f * streak * (1.0f - down));
     }
     // The bright horizon band and its glow.
-    float band = std::exp(-d * d / 0.0012f) + 0.35f * std::exp(-d * d / 0.02f);
+    float band = Exp(-d * d / 0.0012f) + 0.35f * Exp(-d * d / 0.02f);
     c = c + s.band * band;
     // The sharp highlight with a soft halo.
     float sx = u - s.spotX, sy = v - s.spotY, r2 = sx * sx + sy * sy;
-    c = c + s.spot * (std::exp(-r2 / 0.0025f) * 1.2f + 0.3f * std::exp(-r2 / 0.05f));
+    c = c + s.spot * (Exp(-r2 / 0.0025f) * 1.2f + 0.3f * Exp(-r2 / 0.05f));
     return c;
 }
 
@@ -81,7 +82,7 @@ Image MakeIce() {
             float edge = 1.0f - SmoothStep(0.0f, 3.0f, d2 - d1);
             float frost = FractalNoise(x / 18.0f, y / 18.0f, 4, 77);
             float r = std::sqrt((x - 128.0f) * (x - 128.0f) + (y - 128.0f) * (y - 128.0f));
-            float ring = std::exp(-std::pow(std::fmod(r, 32.0f) - 16.0f, 2.0f) / 1.5f) * 0.5f;
+            float ring = Exp(-Pow(std::fmod(r, 32.0f) - 16.0f, 2.0f) / 1.5f) * 0.5f;
             Rgbf c = Mix(Hex(0x0b2546), Hex(0x3f7fb0), frost);
             c = c + Hex(0xb8f0ff) * (edge * 0.8f + ring);
             img.pixels[y * kSize + x] = Pack(c);
