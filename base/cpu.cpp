@@ -1,40 +1,77 @@
 #include "base/cpu.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
 struct CpuState {
-    int detected = 0;             // the CPU's best level, 0 until asked
-    std::atomic<int> active{0};   // the level in use, 0 until first use
+    std::atomic<int> best{-1};    // BestSimdLevel(), -1 until asked
+    std::atomic<int> active{-1};  // the level in use, -1 until first use
 };
 CpuState Cpu;
 
-int Detect() {
-    if (!Cpu.detected) {
-#if defined(__x86_64__) || defined(__i386__)
-        Cpu.detected = __builtin_cpu_supports("avx2") ? SIMD_AVX2 : SIMD_SSE2;
+// Threads may ask at the same time: each finds the same answer.
+int Best() {
+    int best = Cpu.best.load(std::memory_order_relaxed);
+    if (best < 0) {
+#if defined(__x86_64__)
+        best = __builtin_cpu_supports("avx2") ? SIMD_AVX2 : SIMD_SSE2;
 #else
-        Cpu.detected = SIMD_SSE2;
+        // Elsewhere the SSE2 paths compile through SIMDe (base/sse2.h).
+        best = SIMD_SSE2;
 #endif
+        Cpu.best.store(best, std::memory_order_relaxed);
     }
-    return Cpu.detected;
+    return best;
+}
+
+int Clamp(int level) {
+    int best = Best();
+    if (level < SIMD_SCALAR) level = SIMD_SCALAR;
+    return level > best ? best : level;
+}
+
+// VORMARK_SIMD=scalar|sse2|avx2 picks the default level (lowered to what the
+// CPU has); unset, the CPU's best.
+int DefaultLevel() {
+    const char* env = getenv("VORMARK_SIMD");
+    if (!env || !*env) return Best();
+    for (int level = SIMD_SCALAR; level <= SIMD_AVX2; level++)
+        if (strcmp(env, SimdLevelName(level)) == 0) {
+            if (level > Best())
+                fprintf(stderr, "VORMARK_SIMD=%s: this CPU runs %s at most\n", env,
+                        SimdLevelName(Best()));
+            return Clamp(level);
+        }
+    fprintf(stderr, "VORMARK_SIMD=%s is not scalar, sse2 or avx2; using %s\n", env,
+            SimdLevelName(Best()));
+    return Best();
 }
 
 }  // namespace
 
+const char* SimdLevelName(int level) {
+    switch (level) {
+        case SIMD_SCALAR: return "scalar";
+        case SIMD_SSE2: return "sse2";
+        case SIMD_AVX2: return "avx2";
+        default: return "?";
+    }
+}
+
+int BestSimdLevel() { return Best(); }
+
 int ActiveSimdLevel() {
     int level = Cpu.active.load(std::memory_order_relaxed);
-    if (level) return level;
-    level = Detect();
+    if (level >= 0) return level;
+    level = DefaultLevel();
     Cpu.active.store(level, std::memory_order_relaxed);
     return level;
 }
 
 void ForceSimdLevel(int level) {
-    int best = Detect();
-    if (level < 0) level = best;
-    if (level < SIMD_SSE2) level = SIMD_SSE2;
-    if (level > best) level = best;
-    Cpu.active.store(level, std::memory_order_relaxed);
+    Cpu.active.store(level < 0 ? DefaultLevel() : Clamp(level), std::memory_order_relaxed);
 }
