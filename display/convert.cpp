@@ -8,7 +8,9 @@
 // Each converter runs a SIMD loop over blocks of pixels and finishes the row
 // (0 to 7 pixels) with the scalar formula of the same layout, so every row
 // width gives the same bytes as a pixel-at-a-time conversion. At the scalar
-// level of the SIMD switch the scalar formula does the whole row.
+// level of the SIMD switch, and off x86-64 (where GCC vectorises the scalar
+// rows by itself and they measured faster than the SSE2 rows through SIMDe),
+// the scalar formula does the whole row.
 
 static inline void Put16(uint8_t* d, uint32_t v) {
     d[0] = v & 0xFF;
@@ -91,7 +93,7 @@ void Convert32To32RGB(const uint32_t* src, uint8_t* dst, int count) {
 
 void Convert32To32BGR(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
-    if (UseSSE2()) {
+    if (UseSSE2Natively()) {
         for (; i + 8 <= count; i += 8) {
             Store(dst + i * 4, SwapRB4(Load4(src + i)));
             Store(dst + i * 4 + 16, SwapRB4(Load4(src + i + 4)));
@@ -113,7 +115,7 @@ static inline void Store24x8(uint8_t* d, __m128i a, __m128i b) {
 
 void Convert32To24RGB(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
-    if (UseSSE2()) {
+    if (UseSSE2Natively()) {
         for (; i + 8 <= count; i += 8) Store24x8(dst + i * 3, Load4(src + i), Load4(src + i + 4));
     }
     for (; i < count; i++) {
@@ -126,7 +128,7 @@ void Convert32To24RGB(const uint32_t* src, uint8_t* dst, int count) {
 
 void Convert32To24BGR(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
-    if (UseSSE2()) {
+    if (UseSSE2Natively()) {
         for (; i + 8 <= count; i += 8)
             Store24x8(dst + i * 3, SwapRB4(Load4(src + i)), SwapRB4(Load4(src + i + 4)));
     }
@@ -140,7 +142,7 @@ void Convert32To24BGR(const uint32_t* src, uint8_t* dst, int count) {
 
 void Convert32To16RGB565(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
-    if (UseSSE2()) {
+    if (UseSSE2Natively()) {
         for (; i + 8 <= count; i += 8)
             Store(dst + i * 2, Pack16(Rgb565x4(Load4(src + i)), Rgb565x4(Load4(src + i + 4))));
     }
@@ -149,7 +151,7 @@ void Convert32To16RGB565(const uint32_t* src, uint8_t* dst, int count) {
 
 void Convert32To16BGR565(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
-    if (UseSSE2()) {
+    if (UseSSE2Natively()) {
         for (; i + 8 <= count; i += 8)
             Store(dst + i * 2, Pack16(Bgr565x4(Load4(src + i)), Bgr565x4(Load4(src + i + 4))));
     }
@@ -158,7 +160,7 @@ void Convert32To16BGR565(const uint32_t* src, uint8_t* dst, int count) {
 
 void Convert32To15RGB555(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
-    if (UseSSE2()) {
+    if (UseSSE2Natively()) {
         for (; i + 8 <= count; i += 8)
             Store(dst + i * 2, Pack15(Rgb555x4(Load4(src + i)), Rgb555x4(Load4(src + i + 4))));
     }
@@ -167,7 +169,7 @@ void Convert32To15RGB555(const uint32_t* src, uint8_t* dst, int count) {
 
 void Convert32To15BGR555(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
-    if (UseSSE2()) {
+    if (UseSSE2Natively()) {
         for (; i + 8 <= count; i += 8)
             Store(dst + i * 2, Pack15(Bgr555x4(Load4(src + i)), Bgr555x4(Load4(src + i + 4))));
     }

@@ -32,9 +32,10 @@ static void FillRun(uint32_t* d, size_t n, uint32_t value) {
     for (; i < n; i++) d[i] = value;
 }
 
+// Off x86-64 the scalar loop measured as fast as the SSE2 one through SIMDe.
 static void FadeRun(uint32_t* d, size_t n, uint32_t f, uint32_t colour) {
     size_t i = 0;
-    if (UseSSE2()) {
+    if (UseSSE2Natively()) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i vf = _mm_set1_epi16((short)f);
         // k * (255 - f) is the same for every pixel: compute it once.

@@ -59,7 +59,8 @@ __attribute__((target("avx2"))) static int RunAVX2(uint32_t* dst, int n, int32_t
 
 // One row's pixels; B is the blend mode, R3D_COPY for a plain store. The
 // level's widest loop first, then the scalar steps (every pixel at the
-// scalar level).
+// scalar level). A plain copy off x86-64 takes the scalar steps: there the
+// four-texel SSE2 store through SIMDe measured slower than storing each.
 template <int B, bool Clamp>
 static void Run(uint32_t* dst, int n, int32_t s, int32_t t, int32_t ds, int32_t dt,
                 const TexelBlock& tex) {
@@ -71,7 +72,7 @@ static void Run(uint32_t* dst, int n, int32_t s, int32_t t, int32_t ds, int32_t 
         t = (int32_t)((uint32_t)t + (uint32_t)i * (uint32_t)dt);
     }
 #endif
-    if (UseSSE2()) {
+    if (B == R3D_COPY ? UseSSE2Natively() : UseSSE2()) {
         for (; i + 4 <= n; i += 4) {
             // Straight into a register: a store of four words and a vector load
             // of them would stall on the store forwarding.
