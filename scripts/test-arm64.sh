@@ -30,13 +30,14 @@ say() { echo "arm64: $*"; }
 [ -f "$HOST/data.pak" ] || { say "FAIL: $HOST/data.pak is missing (build the host first)"; exit 1; }
 bash scripts/deps/arm64.sh >/dev/null || { say "FAIL: setting up the arm64 toolchain"; exit 1; }
 
+mkdir -p "$ARM"
 say "building into $ARM"
 t=$SECONDS
 cmake -S "$ROOT" -B "$ARM" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-aarch64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORMARK_BENCH=OFF -DVORMARK_DATA_PAK="$HOST/data.pak" \
-  >"$ARM.configure.log" 2>&1 || { tail -20 "$ARM.configure.log"; say "FAIL: configure"; exit 1; }
+  >"$ARM/configure.log" 2>&1 || { tail -20 "$ARM/configure.log"; say "FAIL: configure"; exit 1; }
 nice -n 5 cmake --build "$ARM" -j "$JOBS" --target vormark-capture vormark_tests vormark-content \
-  >"$ARM.build.log" 2>&1 || { grep -E 'error|Error' "$ARM.build.log" | head -20; say "FAIL: build"; exit 1; }
+  >"$ARM/build.log" 2>&1 || { grep -E 'error|Error' "$ARM/build.log" | head -20; say "FAIL: build"; exit 1; }
 file -b "$ARM/vormark-capture" | grep -q 'ARM aarch64' || { say "FAIL: vormark-capture is not an arm64 program"; exit 1; }
 say "built in $((SECONDS - t)) s"
 
