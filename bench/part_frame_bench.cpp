@@ -43,8 +43,10 @@ void BM_PartFrame(benchmark::State& state) {
         return;
     }
     const PartEntry& part = kParts[state.range(0)];
-    // Second argument 0: the SSE2 loops only, 1: AVX2 where the CPU has it.
-    ForceSimdLevel(state.range(1) == 0 ? SIMD_SSE2 : SIMD_AVX2);
+    // Second argument: the SIMD level (0 scalar, 1 SSE2, 2 AVX2 where the CPU
+    // has it; a level above the CPU's is lowered and says so in the label).
+    ForceSimdLevel((int)state.range(1));
+    int level = ActiveSimdLevel();
     int frame = 0;
     RunAgainstMemcpy(state, (size_t)1280 * 1024 * 4, [&] {
         if (frame++ % 30 == 0) part.sync(1);
@@ -53,10 +55,10 @@ void BM_PartFrame(benchmark::State& state) {
         part.render();
     });
     ForceSimdLevel(-1);
-    state.SetLabel("part " + std::to_string(kPartNumbers[state.range(0)]) +
-                   (state.range(1) ? " avx2" : " sse2"));
+    state.SetLabel("part " + std::to_string(kPartNumbers[state.range(0)]) + " " +
+                   SimdLevelName(level));
 }
 
 }  // namespace
 
-BENCHMARK(BM_PartFrame)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartFrame)->ArgsProduct({{0, 1, 2, 3}, {SIMD_SCALAR, SIMD_SSE2, SIMD_AVX2}})->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -44,7 +44,7 @@ void BM_DrawTunnelGrid(benchmark::State& state) {
 
 void BM_DrawTunnelGridScalar(benchmark::State& state) {
     TunnelBench b;
-    ForceSimdLevel(SIMD_SSE2);
+    ForceSimdLevel(SIMD_SCALAR);
     RunAgainstMemcpy(state, (size_t)1280 * 1024 * 4, [&] { DrawTunnelGrid(b.target, b.texture, b.grid); });
     ForceSimdLevel(-1);
 }

@@ -2,13 +2,15 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "base/cpu.h"
+#include "base/sse2.h"
 
 // Each converter runs a SIMD loop over blocks of pixels and finishes the row
 // (0 to 7 pixels) with the scalar formula of the same layout, so every row
-// width gives the same bytes as a pixel-at-a-time conversion.
+// width gives the same bytes as a pixel-at-a-time conversion. At the scalar
+// level of the SIMD switch, and off x86-64 (where GCC vectorises the scalar
+// rows by itself and they measured faster than the SSE2 rows through SIMDe),
+// the scalar formula does the whole row.
 
 static inline void Put16(uint8_t* d, uint32_t v) {
     d[0] = v & 0xFF;
@@ -26,7 +28,6 @@ static inline uint32_t To555(uint32_t p) {
     return (r & 0xF8) << 7 | (g & 0xF8) << 2 | b >> 3;
 }
 
-#if defined(__SSE2__)
 static inline __m128i Load4(const uint32_t* s) { return _mm_loadu_si128((const __m128i*)s); }
 static inline void Store(uint8_t* d, __m128i v) { _mm_storeu_si128((__m128i*)d, v); }
 
@@ -85,7 +86,6 @@ static inline __m128i Rgb555x4(__m128i p) {
     __m128i b = _mm_and_si128(_mm_srli_epi32(p, 3), _mm_set1_epi32(0x1F));
     return _mm_or_si128(_mm_or_si128(r, g), b);
 }
-#endif
 
 void Convert32To32RGB(const uint32_t* src, uint8_t* dst, int count) {
     if (count > 0) memcpy(dst, src, (size_t)count * 4);
@@ -93,19 +93,18 @@ void Convert32To32RGB(const uint32_t* src, uint8_t* dst, int count) {
 
 void Convert32To32BGR(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= count; i += 8) {
-        Store(dst + i * 4, SwapRB4(Load4(src + i)));
-        Store(dst + i * 4 + 16, SwapRB4(Load4(src + i + 4)));
+    if (UseSSE2Natively()) {
+        for (; i + 8 <= count; i += 8) {
+            Store(dst + i * 4, SwapRB4(Load4(src + i)));
+            Store(dst + i * 4 + 16, SwapRB4(Load4(src + i + 4)));
+        }
     }
-#endif
     for (; i < count; i++) {
         uint32_t o = SwapRB(src[i]);
         memcpy(dst + i * 4, &o, 4);
     }
 }
 
-#if defined(__SSE2__)
 // Eight pixels to 24 bytes: one 16-byte and one 8-byte store.
 static inline void Store24x8(uint8_t* d, __m128i a, __m128i b) {
     a = Pack24x4(a);
@@ -113,13 +112,12 @@ static inline void Store24x8(uint8_t* d, __m128i a, __m128i b) {
     Store(d, _mm_or_si128(a, _mm_slli_si128(b, 12)));
     _mm_storel_epi64((__m128i*)(d + 16), _mm_srli_si128(b, 4));
 }
-#endif
 
 void Convert32To24RGB(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= count; i += 8) Store24x8(dst + i * 3, Load4(src + i), Load4(src + i + 4));
-#endif
+    if (UseSSE2Natively()) {
+        for (; i + 8 <= count; i += 8) Store24x8(dst + i * 3, Load4(src + i), Load4(src + i + 4));
+    }
     for (; i < count; i++) {
         uint32_t p = src[i];
         dst[i * 3] = p & 0xFF;
@@ -130,10 +128,10 @@ void Convert32To24RGB(const uint32_t* src, uint8_t* dst, int count) {
 
 void Convert32To24BGR(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= count; i += 8)
-        Store24x8(dst + i * 3, SwapRB4(Load4(src + i)), SwapRB4(Load4(src + i + 4)));
-#endif
+    if (UseSSE2Natively()) {
+        for (; i + 8 <= count; i += 8)
+            Store24x8(dst + i * 3, SwapRB4(Load4(src + i)), SwapRB4(Load4(src + i + 4)));
+    }
     for (; i < count; i++) {
         uint32_t p = src[i];
         dst[i * 3] = (p >> 16) & 0xFF;
@@ -144,37 +142,37 @@ void Convert32To24BGR(const uint32_t* src, uint8_t* dst, int count) {
 
 void Convert32To16RGB565(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= count; i += 8)
-        Store(dst + i * 2, Pack16(Rgb565x4(Load4(src + i)), Rgb565x4(Load4(src + i + 4))));
-#endif
+    if (UseSSE2Natively()) {
+        for (; i + 8 <= count; i += 8)
+            Store(dst + i * 2, Pack16(Rgb565x4(Load4(src + i)), Rgb565x4(Load4(src + i + 4))));
+    }
     for (; i < count; i++) Put16(dst + i * 2, To565(src[i]));
 }
 
 void Convert32To16BGR565(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= count; i += 8)
-        Store(dst + i * 2, Pack16(Bgr565x4(Load4(src + i)), Bgr565x4(Load4(src + i + 4))));
-#endif
+    if (UseSSE2Natively()) {
+        for (; i + 8 <= count; i += 8)
+            Store(dst + i * 2, Pack16(Bgr565x4(Load4(src + i)), Bgr565x4(Load4(src + i + 4))));
+    }
     for (; i < count; i++) Put16(dst + i * 2, To565(SwapRB(src[i])));
 }
 
 void Convert32To15RGB555(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= count; i += 8)
-        Store(dst + i * 2, Pack15(Rgb555x4(Load4(src + i)), Rgb555x4(Load4(src + i + 4))));
-#endif
+    if (UseSSE2Natively()) {
+        for (; i + 8 <= count; i += 8)
+            Store(dst + i * 2, Pack15(Rgb555x4(Load4(src + i)), Rgb555x4(Load4(src + i + 4))));
+    }
     for (; i < count; i++) Put16(dst + i * 2, To555(src[i]));
 }
 
 void Convert32To15BGR555(const uint32_t* src, uint8_t* dst, int count) {
     int i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= count; i += 8)
-        Store(dst + i * 2, Pack15(Bgr555x4(Load4(src + i)), Bgr555x4(Load4(src + i + 4))));
-#endif
+    if (UseSSE2Natively()) {
+        for (; i + 8 <= count; i += 8)
+            Store(dst + i * 2, Pack15(Bgr555x4(Load4(src + i)), Bgr555x4(Load4(src + i + 4))));
+    }
     for (; i < count; i++) Put16(dst + i * 2, To555(SwapRB(src[i])));
 }
 

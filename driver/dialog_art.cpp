@@ -7,6 +7,7 @@
 
 #include "base/colour.h"
 #include "base/noise.h"
+#include "base/fmath.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ const Rgbf kGreen = {40, 230, 160}, kViolet = {140, 70, 235};
 Rgbf Sky(float u, float v, float edge, float strength, uint32_t seed) {
     Rgbf c = Blend(kNight, kDeep, v);
     float d = v - edge;
-    float body = d > 0.0f ? std::exp(-d * d / 0.0015f) : std::exp(d / 0.22f);
+    float body = d > 0.0f ? Exp(-d * d / 0.0015f) : Exp(d / 0.22f);
     float rays = CubicValueNoise(u * 26.0f - d * 6.0f, v * 1.5f, seed);
     rays = 0.3f + rays * rays * 1.2f;
     float light = body * rays * strength;
@@ -65,7 +66,7 @@ void Ridges(Image& img, float base, float height, float freq, uint32_t seed, Rgb
             if (y < 0) continue;
             float below = (float)y - top;
             Rgbf c = Blend(body, body * 0.4f, below / ((float)img.height - top + 1.0f));
-            c = Blend(c, rim, std::exp(-below / 1.2f) * 0.8f);
+            c = Blend(c, rim, Exp(-below / 1.2f) * 0.8f);
             uint32_t& p = img.pixels[y * img.width + x];
             float cover = Clamp01(below + 1.0f);
             p = PackRgbf(Blend(ToRgbf(p), c, cover));
@@ -87,7 +88,7 @@ float Crystal(float x, float y, float r) {
     float best = 1e9f;
     for (int arm = 0; arm < 6; arm++) {
         float a = (float)arm * 3.14159265f / 3.0f - 3.14159265f / 2.0f;
-        float ca = std::cos(a), sa = std::sin(a);
+        float ca = Cos(a), sa = Sin(a);
         // Into the arm's frame: the spine runs along +X.
         float lx = x * ca + y * sa, ly = -x * sa + y * ca;
         best = std::fmin(best, Segment(lx, ly, 0.0f, 0.0f, r, 0.0f));
@@ -109,7 +110,7 @@ Image MakeDialogLogoArt() {
         float v = ((float)y + 0.5f) / (float)img.height;
         for (int x = 0; x < img.width; x++) {
             float u = ((float)x + 0.5f) / (float)img.width;
-            float edge = 0.62f + 0.12f * std::sin(u * 6.0f + 0.4f) + 0.1f * (CubicValueNoise(u * 3.0f, 0.3f, 17) - 0.5f);
+            float edge = 0.62f + 0.12f * Sin(u * 6.0f + 0.4f) + 0.1f * (CubicValueNoise(u * 3.0f, 0.3f, 17) - 0.5f);
             img.pixels[y * img.width + x] = PackRgbf(Sky(u, v, edge, 0.55f, 0x2b1u));
         }
     }
@@ -125,7 +126,7 @@ Image MakeDialogSideArt() {
         float v = ((float)y + 0.5f) / (float)img.height;
         for (int x = 0; x < img.width; x++) {
             float u = ((float)x + 0.5f) / (float)img.width;
-            float edge = 0.36f + 0.05f * std::sin(u * 5.0f + 1.3f);
+            float edge = 0.36f + 0.05f * Sin(u * 5.0f + 1.3f);
             img.pixels[y * img.width + x] = PackRgbf(Sky(u, v * 0.9f + 0.05f, edge, 0.6f, 0x6c3u));
         }
     }
@@ -136,7 +137,7 @@ Image MakeDialogSideArt() {
         for (int x = 0; x < img.width; x++) {
             float px = (float)x + 0.5f - cx, py = (float)y + 0.5f - cy;
             float d = Crystal(px, py, r);
-            float halo = std::exp(-d / 4.0f) * 0.55f;
+            float halo = Exp(-d / 4.0f) * 0.55f;
             float line = Clamp01(1.6f - d);  // about 1.5 px wide, antialiased
             uint32_t& p = img.pixels[y * img.width + x];
             Rgbf c = ToRgbf(p) + Rgbf{40, 170, 255} * halo;

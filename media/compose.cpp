@@ -3,17 +3,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <immintrin.h>
-
 #include "base/cpu.h"
 #include "base/screen.h"
+#include "base/sse2.h"
 #include "media/compose_ref.h"
 
 // Each SIMD loop below takes four pixels (16 bytes) per step: the bytes are
 // widened to 16-bit lanes, multiplied (every product and sum stays within
 // 255 * 255, so the low 16 bits are exact), shifted right by 8 and packed back
-// with unsigned saturation. The remaining 0 to 3 pixels go through the scalar
-// formulas of compose_ref.h, which the SIMD results match bit for bit.
+// with unsigned saturation. The remaining 0 to 3 pixels, and every pixel at
+// the scalar level, go through the scalar formulas of compose_ref.h, which
+// the SIMD results match bit for bit.
 
 uint32_t PackColor(int red, int green, int blue, int alpha) {
     return (uint32_t)(alpha & 0xFF) << 24 | (uint32_t)(red & 0xFF) << 16 |
@@ -22,35 +22,37 @@ uint32_t PackColor(int red, int green, int blue, int alpha) {
 
 static void FillRun(uint32_t* d, size_t n, uint32_t value) {
     size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i v = _mm_set1_epi32((int)value);
-    for (; i + 8 <= n; i += 8) {
-        _mm_storeu_si128((__m128i*)(d + i), v);
-        _mm_storeu_si128((__m128i*)(d + i + 4), v);
+    if (UseSSE2()) {
+        const __m128i v = _mm_set1_epi32((int)value);
+        for (; i + 8 <= n; i += 8) {
+            _mm_storeu_si128((__m128i*)(d + i), v);
+            _mm_storeu_si128((__m128i*)(d + i + 4), v);
+        }
     }
-#endif
     for (; i < n; i++) d[i] = value;
 }
 
+// Off x86-64 the scalar loop measured as fast as the SSE2 one through SIMDe.
 static void FadeRun(uint32_t* d, size_t n, uint32_t f, uint32_t colour) {
     size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i vf = _mm_set1_epi16((short)f);
-    // k * (255 - f) is the same for every pixel: compute it once.
-    const __m128i k = _mm_unpacklo_epi8(_mm_set1_epi32((int)colour), zero);
-    const __m128i kk = _mm_mullo_epi16(k, _mm_set1_epi16((short)(255 - f)));
-    for (; i + 4 <= n; i += 4) {
-        __m128i p = _mm_loadu_si128((const __m128i*)(d + i));
-        __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
-        lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, vf), kk), 8);
-        hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, vf), kk), 8);
-        _mm_storeu_si128((__m128i*)(d + i), _mm_packus_epi16(lo, hi));
+    if (UseSSE2Natively()) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i vf = _mm_set1_epi16((short)f);
+        // k * (255 - f) is the same for every pixel: compute it once.
+        const __m128i k = _mm_unpacklo_epi8(_mm_set1_epi32((int)colour), zero);
+        const __m128i kk = _mm_mullo_epi16(k, _mm_set1_epi16((short)(255 - f)));
+        for (; i + 4 <= n; i += 4) {
+            __m128i p = _mm_loadu_si128((const __m128i*)(d + i));
+            __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+            lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, vf), kk), 8);
+            hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, vf), kk), 8);
+            _mm_storeu_si128((__m128i*)(d + i), _mm_packus_epi16(lo, hi));
+        }
     }
-#endif
     for (; i < n; i++) d[i] = RefFadePixel(d[i], f, colour);
 }
 
+#if VORMARK_AVX2
 // s * f + d * (255 - f) = (d << 8) - d + (s - d) * f, exact modulo 2^16 as
 // the blend below: one multiply per lane.
 __attribute__((target("avx2"))) static size_t CrossfadeRunAVX2(uint32_t* d, const uint32_t* s,
@@ -72,26 +74,28 @@ __attribute__((target("avx2"))) static size_t CrossfadeRunAVX2(uint32_t* d, cons
     }
     return i;
 }
-
+#endif
 
 static void CrossfadeRun(uint32_t* d, const uint32_t* s, size_t n, uint32_t f) {
     size_t i = 0;
+#if VORMARK_AVX2
     if (UseAVX2()) i = CrossfadeRunAVX2(d, s, n, f);
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i vf = _mm_set1_epi16((short)f);
-    for (; i + 4 <= n; i += 4) {
-        __m128i sp = _mm_loadu_si128((const __m128i*)(s + i));
-        __m128i dp = _mm_loadu_si128((const __m128i*)(d + i));
-        __m128i dlo = _mm_unpacklo_epi8(dp, zero), dhi = _mm_unpackhi_epi8(dp, zero);
-        __m128i lo = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(sp, zero), dlo), vf);
-        __m128i hi = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(sp, zero), dhi), vf);
-        lo = _mm_add_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(zero, dp), dlo), lo);
-        hi = _mm_add_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(zero, dp), dhi), hi);
-        _mm_storeu_si128((__m128i*)(d + i),
-                         _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
-    }
 #endif
+    if (UseSSE2()) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i vf = _mm_set1_epi16((short)f);
+        for (; i + 4 <= n; i += 4) {
+            __m128i sp = _mm_loadu_si128((const __m128i*)(s + i));
+            __m128i dp = _mm_loadu_si128((const __m128i*)(d + i));
+            __m128i dlo = _mm_unpacklo_epi8(dp, zero), dhi = _mm_unpackhi_epi8(dp, zero);
+            __m128i lo = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(sp, zero), dlo), vf);
+            __m128i hi = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(sp, zero), dhi), vf);
+            lo = _mm_add_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(zero, dp), dlo), lo);
+            hi = _mm_add_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(zero, dp), dhi), hi);
+            _mm_storeu_si128((__m128i*)(d + i),
+                             _mm_packus_epi16(_mm_srli_epi16(lo, 8), _mm_srli_epi16(hi, 8)));
+        }
+    }
     for (; i < n; i++) d[i] = RefCrossfadePixel(s[i], d[i], f);
 }
 
@@ -101,7 +105,6 @@ static void CrossfadeRun(uint32_t* d, const uint32_t* s, size_t n, uint32_t f) {
 // of two. Where four source alphas are all 0 the result is d * 255 >> 8, which
 // is d - 1 for every non-zero byte: a saturating subtract of 1; where they are
 // all 255 it is s - 1 likewise. Overlays are mostly such runs.
-#if defined(__SSE2__)
 static inline __m128i BlendHalf(__m128i s, __m128i d, __m128i d8, __m128i a) {
     __m128i sum = _mm_add_epi16(_mm_sub_epi16(d8, d), _mm_mullo_epi16(_mm_sub_epi16(s, d), a));
     return _mm_srli_epi16(sum, 8);
@@ -125,8 +128,8 @@ static inline __m128i BlendStep(__m128i sp, __m128i dp, __m128i ones) {
     if (fullAlpha == alphaBits) return _mm_subs_epu8(sp, ones);
     return Blend4(sp, dp);
 }
-#endif
 
+#if VORMARK_AVX2
 __attribute__((target("avx2"))) static size_t BlendRunAVX2(uint32_t* d, const uint32_t* s,
                                                            size_t n) {
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(1),
@@ -164,36 +167,36 @@ __attribute__((target("avx2"))) static size_t BlendRunAVX2(uint32_t* d, const ui
     }
     return i;
 }
-
-// 1: the AVX2 loops, 0: SSE2 only, -1: ask the CPU on first use. The tests
-// set it to check both paths against the scalar formulas.
+#endif
 
 static void BlendRun(uint32_t* d, const uint32_t* s, size_t n) {
     size_t i = 0;
+#if VORMARK_AVX2
     if (UseAVX2()) i = BlendRunAVX2(d, s, n);
-#if defined(__SSE2__)
-    const __m128i ones = _mm_set1_epi8(1);
-    for (; i + 4 <= n; i += 4) {
-        __m128i sp = _mm_loadu_si128((const __m128i*)(s + i));
-        __m128i dp = _mm_loadu_si128((const __m128i*)(d + i));
-        _mm_storeu_si128((__m128i*)(d + i), BlendStep(sp, dp, ones));
-    }
 #endif
+    if (UseSSE2()) {
+        const __m128i ones = _mm_set1_epi8(1);
+        for (; i + 4 <= n; i += 4) {
+            __m128i sp = _mm_loadu_si128((const __m128i*)(s + i));
+            __m128i dp = _mm_loadu_si128((const __m128i*)(d + i));
+            _mm_storeu_si128((__m128i*)(d + i), BlendStep(sp, dp, ones));
+        }
+    }
     for (; i < n; i++) d[i] = RefBlendPixel(s[i], d[i]);
 }
 
 static void AddRun(uint32_t* d, const uint32_t* s, size_t n) {
     size_t i = 0;
-#if defined(__SSE2__)
-    for (; i + 8 <= n; i += 8) {
-        __m128i a0 = _mm_loadu_si128((const __m128i*)(s + i));
-        __m128i a1 = _mm_loadu_si128((const __m128i*)(s + i + 4));
-        __m128i b0 = _mm_loadu_si128((const __m128i*)(d + i));
-        __m128i b1 = _mm_loadu_si128((const __m128i*)(d + i + 4));
-        _mm_storeu_si128((__m128i*)(d + i), _mm_adds_epu8(a0, b0));
-        _mm_storeu_si128((__m128i*)(d + i + 4), _mm_adds_epu8(a1, b1));
+    if (UseSSE2()) {
+        for (; i + 8 <= n; i += 8) {
+            __m128i a0 = _mm_loadu_si128((const __m128i*)(s + i));
+            __m128i a1 = _mm_loadu_si128((const __m128i*)(s + i + 4));
+            __m128i b0 = _mm_loadu_si128((const __m128i*)(d + i));
+            __m128i b1 = _mm_loadu_si128((const __m128i*)(d + i + 4));
+            _mm_storeu_si128((__m128i*)(d + i), _mm_adds_epu8(a0, b0));
+            _mm_storeu_si128((__m128i*)(d + i + 4), _mm_adds_epu8(a1, b1));
+        }
     }
-#endif
     for (; i < n; i++) d[i] = RefAddPixel(s[i], d[i]);
 }
 

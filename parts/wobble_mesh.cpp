@@ -1,6 +1,6 @@
 #include "parts/wobble_mesh.h"
 
-#include <cmath>
+#include "base/fmath.h"
 
 void WobbleMesh(const std::vector<MeshVertex>& rest, Mesh& target, double a, double b,
                 double c, double d) {
@@ -9,9 +9,9 @@ void WobbleMesh(const std::vector<MeshVertex>& rest, Mesh& target, double a, dou
     MeshVertex* out = target.frames[0];
     for (int i = 0; i < count; i++) {
         double x = rest[i].position[0], y = rest[i].position[1], z = rest[i].position[2];
-        double s = (1.0 - std::cos(5.0 * std::atan2(x, y) + a)) +
-                   (1.0 - std::cos(5.0 * std::atan2(x, z) + b)) +
-                   (1.0 - std::cos(5.0 * std::atan2(y, z) + c));
+        double s = (1.0 - Cos(5.0 * Atan2(x, y) + a)) +
+                   (1.0 - Cos(5.0 * Atan2(x, z) + b)) +
+                   (1.0 - Cos(5.0 * Atan2(y, z) + c));
         out[i].position[0] = (float)(x + x * d * s);
         out[i].position[1] = (float)(y + y * d * s);
         out[i].position[2] = (float)(z + z * d * s);

@@ -2,15 +2,16 @@
 // pixel lies one to three places back in the same row (it must already hold
 // its mixed value); everywhere else four pixels are mixed at once with SSE2,
 // which gives the same bytes because none of the four reads another of the
-// four after it was mixed.
+// four after it was mixed. At the scalar level of the SIMD switch every
+// pixel is mixed one at a time.
 #include "parts/zoom_blur.h"
-
-#include <emmintrin.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "base/cpu.h"
 #include "base/screen.h"
+#include "base/sse2.h"
 
 namespace {
 
@@ -107,14 +108,16 @@ void MixSegment(uint32_t* row, const uint32_t* near, const Segment& s, uint32_t 
             row[x] = MixPixel(row[x], near[src[x]], w);
         }
     }
-    const __m128i vw = _mm_set1_epi16((short)w);
-    const __m128i viw = _mm_set1_epi16((short)(255 - w));
-    for (; i + 4 <= s.count; i += 4) {
-        int c = s.dir > 0 ? s.first + i : s.first - i - 3;  // lowest column of the four
-        __m128i p = _mm_loadu_si128((const __m128i*)(row + c));
-        __m128i q = _mm_setr_epi32((int)near[src[c]], (int)near[src[c + 1]],
-                                   (int)near[src[c + 2]], (int)near[src[c + 3]]);
-        _mm_storeu_si128((__m128i*)(row + c), Mix4(p, q, vw, viw));
+    if (UseSSE2()) {
+        const __m128i vw = _mm_set1_epi16((short)w);
+        const __m128i viw = _mm_set1_epi16((short)(255 - w));
+        for (; i + 4 <= s.count; i += 4) {
+            int c = s.dir > 0 ? s.first + i : s.first - i - 3;  // lowest column of the four
+            __m128i p = _mm_loadu_si128((const __m128i*)(row + c));
+            __m128i q = _mm_setr_epi32((int)near[src[c]], (int)near[src[c + 1]],
+                                       (int)near[src[c + 2]], (int)near[src[c + 3]]);
+            _mm_storeu_si128((__m128i*)(row + c), Mix4(p, q, vw, viw));
+        }
     }
     for (; i < s.count; i++) {
         int x = s.first + s.dir * i;

@@ -1,12 +1,12 @@
 // The pixel combiner: every byte of a 0xAARRGGBB word combined on its own,
 // products shifted right by 8, results saturated to 0..255. The SSE2 path
 // works on 16-bit lanes; CombinePixelRef is the plain per-byte formula it
-// must match bit for bit.
+// must match bit for bit, and CombineScalar the same formula for one mode,
+// as the spans' scalar level and tails use it.
 #pragma once
-#include <emmintrin.h>
-
 #include <cstdint>
 
+#include "base/sse2.h"
 #include "render3d/renderer.h"
 
 // dst := combination of dst and src in the given mode (R3D_MODULATE ...
@@ -56,4 +56,38 @@ template <int M>
 inline uint32_t Combine1(uint32_t d, uint32_t s) {
     return (uint32_t)_mm_cvtsi128_si32(
         Combine4<M>(_mm_cvtsi32_si128((int)d), _mm_cvtsi32_si128((int)s)));
+}
+
+// Whether M has a formula; other modes leave the target as it is.
+template <int M>
+constexpr bool HasCombineFormula() {
+    return M == R3D_MODULATE || M == R3D_MODULATE_ADD || M == R3D_AVERAGE ||
+           M == R3D_SELF_WEIGHTED || M == R3D_ALPHA;
+}
+
+// One pixel in mode M in plain C++, byte by byte.
+template <int M>
+inline uint32_t CombineScalar(uint32_t d, uint32_t s) {
+    if (!HasCombineFormula<M>()) return d;
+    uint32_t out = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        uint32_t db = (d >> sh) & 0xFF, sb = (s >> sh) & 0xFF, r;
+        if (M == R3D_MODULATE) {
+            r = (db * sb) >> 8;
+        } else if (M == R3D_MODULATE_ADD) {
+            r = sb + ((db * sb) >> 8);
+            r = r > 255 ? 255 : r;
+        } else if (M == R3D_AVERAGE) {
+            r = (db + sb) >> 1;
+        } else {
+            // R3D_ALPHA weighs by the source's alpha; R3D_SELF_WEIGHTED
+            // blue by the source's red, red by its blue, the others by
+            // their own byte.
+            int from = M == R3D_ALPHA ? 24 : sh == 0 ? 16 : sh == 16 ? 0 : sh;
+            uint32_t w = (s >> from) & 0xFF;
+            r = (db * (255 - w) + sb * w) >> 8;
+        }
+        out |= r << sh;
+    }
+    return out;
 }

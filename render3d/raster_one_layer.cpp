@@ -1,7 +1,6 @@
 // One-layer textured triangles.
-#include <immintrin.h>
-
 #include "base/cpu.h"
+#include "base/sse2.h"
 #include "render3d/combine.h"
 #include "render3d/raster.h"
 #include "render3d/raster_setup.h"
@@ -12,6 +11,7 @@ void DrawTriangleTex(const RasterState& state, Image tex, const PolyVertex* tria
     RasterizeTriangle<false>(state, triangle, tex, Image{}, span);
 }
 
+#if VORMARK_AVX2
 // Eight pixels a step with an AVX2 gather (with Clamp, an address outside the
 // block reads its first or last texel as FetchTexel does); pixel k reads
 // at s + k * ds, wrapping as the scalar steps do. Does the whole run.
@@ -55,35 +55,43 @@ __attribute__((target("avx2"))) static int RunAVX2(uint32_t* dst, int n, int32_t
     }
     return i;
 }
+#endif
 
-// One row's pixels; B is the blend mode, R3D_COPY for a plain store.
+// One row's pixels; B is the blend mode, R3D_COPY for a plain store. The
+// level's widest loop first, then the scalar steps (every pixel at the
+// scalar level). A plain copy off x86-64 takes the scalar steps: there the
+// four-texel SSE2 store through SIMDe measured slower than storing each.
 template <int B, bool Clamp>
 static void Run(uint32_t* dst, int n, int32_t s, int32_t t, int32_t ds, int32_t dt,
                 const TexelBlock& tex) {
     int i = 0;
+#if VORMARK_AVX2
     if (UseAVX2()) {
         i = RunAVX2<B, Clamp>(dst, n, s, t, ds, dt, tex);
         s = (int32_t)((uint32_t)s + (uint32_t)i * (uint32_t)ds);
         t = (int32_t)((uint32_t)t + (uint32_t)i * (uint32_t)dt);
     }
-    for (; i + 4 <= n; i += 4) {
-        // Straight into a register: a store of four words and a vector load
-        // of them would stall on the store forwarding.
-        uint32_t x0 = Texel<Clamp>(tex, s, t);
-        s = AddFixed(s, ds), t = AddFixed(t, dt);
-        uint32_t x1 = Texel<Clamp>(tex, s, t);
-        s = AddFixed(s, ds), t = AddFixed(t, dt);
-        uint32_t x2 = Texel<Clamp>(tex, s, t);
-        s = AddFixed(s, ds), t = AddFixed(t, dt);
-        uint32_t x3 = Texel<Clamp>(tex, s, t);
-        s = AddFixed(s, ds), t = AddFixed(t, dt);
-        __m128i c = _mm_setr_epi32((int)x0, (int)x1, (int)x2, (int)x3);
-        if (B != R3D_COPY) c = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i)), c);
-        _mm_storeu_si128((__m128i*)(dst + i), c);
+#endif
+    if (B == R3D_COPY ? UseSSE2Natively() : UseSSE2()) {
+        for (; i + 4 <= n; i += 4) {
+            // Straight into a register: a store of four words and a vector load
+            // of them would stall on the store forwarding.
+            uint32_t x0 = Texel<Clamp>(tex, s, t);
+            s = AddFixed(s, ds), t = AddFixed(t, dt);
+            uint32_t x1 = Texel<Clamp>(tex, s, t);
+            s = AddFixed(s, ds), t = AddFixed(t, dt);
+            uint32_t x2 = Texel<Clamp>(tex, s, t);
+            s = AddFixed(s, ds), t = AddFixed(t, dt);
+            uint32_t x3 = Texel<Clamp>(tex, s, t);
+            s = AddFixed(s, ds), t = AddFixed(t, dt);
+            __m128i c = _mm_setr_epi32((int)x0, (int)x1, (int)x2, (int)x3);
+            if (B != R3D_COPY) c = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i)), c);
+            _mm_storeu_si128((__m128i*)(dst + i), c);
+        }
     }
     for (; i < n; i++) {
         uint32_t c = Texel<Clamp>(tex, s, t);
-        dst[i] = B == R3D_COPY ? c : Combine1<B>(dst[i], c);
+        dst[i] = B == R3D_COPY ? c : CombineScalar<B>(dst[i], c);
         s = AddFixed(s, ds), t = AddFixed(t, dt);
     }
 }

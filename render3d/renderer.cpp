@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/fmath.h"
 #include "base/screen.h"
 
 RendererState Renderer;
@@ -144,9 +145,9 @@ void SetViewport(float scaleX, float scaleY, int width, int height) {
 void SetupClipVolume(int width, int height, float focal, float nearZ) {
     // The side planes pass through the eye, nudged a little inwards so that
     // everything inside them projects strictly inside the frame.
-    float ax = (float)(atan2((double)(width / 2), (double)focal) - 0.0001);
-    float ay = (float)(atan2((double)(height / 2), (double)focal) - 0.0001);
-    float cx = cosf(ax), sx = sinf(ax), cy = cosf(ay), sy = sinf(ay);
+    float ax = (float)(Atan2((double)(width / 2), (double)focal) - 0.0001);
+    float ay = (float)(Atan2((double)(height / 2), (double)focal) - 0.0001);
+    float cx = Cos(ax), sx = Sin(ax), cy = Cos(ay), sy = Sin(ay);
     ClipPlane* c = Renderer.clip;
     c[0] = {cx, 0.0f, sx, 0.0f};
     c[1] = {-cx, 0.0f, sx, 0.0f};
@@ -180,7 +181,7 @@ static double Radians(float degrees) { return degrees * 3.14 / 180.0; }
 
 void MatrixRotationX(float* m, float degrees) {
     double t = Radians(degrees);
-    float c = (float)cos(t), s = (float)sin(t);
+    float c = (float)Cos(t), s = (float)Sin(t);
     MatrixIdentity(m);
     m[5] = c;
     m[6] = s;
@@ -190,7 +191,7 @@ void MatrixRotationX(float* m, float degrees) {
 
 void MatrixRotationY(float* m, float degrees) {
     double t = Radians(degrees);
-    float c = (float)cos(t), s = (float)sin(t);
+    float c = (float)Cos(t), s = (float)Sin(t);
     MatrixIdentity(m);
     m[0] = c;
     m[2] = s;
@@ -200,7 +201,7 @@ void MatrixRotationY(float* m, float degrees) {
 
 void MatrixRotationZ(float* m, float degrees) {
     double t = Radians(degrees);
-    float c = (float)cos(t), s = (float)sin(t);
+    float c = (float)Cos(t), s = (float)Sin(t);
     MatrixIdentity(m);
     m[0] = c;
     m[1] = -s;

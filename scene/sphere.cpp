@@ -1,8 +1,7 @@
 // UV spheres for the CreateSphere element of scene descriptions. The angle
 // constants are the decimal values 6.283185 and 1.570796, not full-precision
 // 2 pi and pi / 2: the seam at u = 1 falls just short of a full turn.
-#include <cmath>
-
+#include "base/fmath.h"
 #include "scene/scene.h"
 
 int Mesh::CreateSphere(double radius, int slices) {
@@ -35,9 +34,9 @@ int Mesh::CreateSphere(double radius, int slices) {
             const int gridRows[2] = {2 * j + 2, 2 * j};
             for (int e = 0; e < 2; e++) {
                 MeshVertex& m = v[nv];
-                m.normal[0] = (float)(cos(lats[e]) * cos(lon));
-                m.normal[1] = (float)sin(lats[e]);
-                m.normal[2] = (float)(cos(lats[e]) * sin(lon));
+                m.normal[0] = (float)(Cos(lats[e]) * Cos(lon));
+                m.normal[1] = (float)Sin(lats[e]);
+                m.normal[2] = (float)(Cos(lats[e]) * Sin(lon));
                 for (int c = 0; c < 3; c++) m.position[c] = NarrowToFloat(radius * m.normal[c]);
                 gridU[nv] = (float)((double)i / n);
                 gridV[nv] = (float)((double)gridRows[e] / n);

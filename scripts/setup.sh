@@ -1,12 +1,17 @@
 #!/bin/bash
 # Installs the Debian packages the project needs (only what is missing).
 # Safe to run again: nothing is installed twice.
+#
+#   bash scripts/setup.sh          # what the build, the demo and the tests need
+#   bash scripts/setup.sh arm64    # and the arm64 cross build with qemu
+#                                  # (scripts/deps/arm64.sh)
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libsdl2-dev libimgui-dev libxmp-dev libminizip-dev libpng-dev libexpat1-dev
-  zlib1g-dev libfreetype-dev fonts-dejavu-core libgl-dev
+  zlib1g-dev libfreetype-dev fonts-dejavu-core libgl-dev libsleef-dev libsimde-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth matchbox-window-manager xdotool x11-apps imagemagick
   ffmpeg sox openmpt123 xmp assimp-utils wmctrl zip unzip
@@ -21,13 +26,18 @@ done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all ${#PACKAGES[@]} Debian packages are installed"
-  exit 0
+else
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 update -qq
+  $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
+  echo "setup: done"
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "setup: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-echo "setup: done"
+if [ "${1:-}" = arm64 ]; then
+  echo "setup: the arm64 cross build (Debian multiarch, aarch64 g++, qemu-user)"
+  bash scripts/deps/arm64.sh >/dev/null
+  echo "setup: arm64 ready"
+fi

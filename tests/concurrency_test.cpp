@@ -201,7 +201,7 @@ TEST_F(ConcurrencyTest, RealPartRendersWhileItsTriggerArrives) {
         done = true;
     });
     int frames = 0;
-    while (!done.load() || frames < 10) {
+    while (!done.load() || frames <= 10) {
         ClearScreen();
         RenderPart(CurrentPart.load());
         frames++;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/convert.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -66,13 +67,17 @@ uint16_t Convert16(PixelConverter c, uint32_t p) {
 }  // namespace
 
 TEST(Converters, MatchTheirLayoutForOddRowLengths) {
-    std::mt19937 rng(21);
-    for (const Case& c : kCases)
-        for (int count : {1, 3, 7, 8, 13, 16, 17, 31, 641, 1280}) {
-            std::vector<uint32_t> src(count);
-            for (uint32_t& p : src) p = rng();  // random top byte too
-            for (int offset : {0, 1, 3}) CheckRow(c, src, offset);
-        }
+    for (int level : SimdLevelsHere()) {
+        SimdGuard simd(level);
+        SCOPED_TRACE(SimdLevelName(level));
+        std::mt19937 rng(21);
+        for (const Case& c : kCases)
+            for (int count : {1, 3, 7, 8, 13, 16, 17, 31, 641, 1280}) {
+                std::vector<uint32_t> src(count);
+                for (uint32_t& p : src) p = rng();  // random top byte too
+                for (int offset : {0, 1, 3}) CheckRow(c, src, offset);
+            }
+    }
 }
 
 TEST(Converters, ThirteenPixelsOfEveryChannelEdge) {

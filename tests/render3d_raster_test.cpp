@@ -8,6 +8,19 @@
 
 static uint32_t ARGB(int a, int r, int g, int b) { return PackColor(r, g, b, a); }
 
+// CombineScalar<mode> for a mode known at run time.
+static uint32_t CombineScalarIn(int mode, uint32_t d, uint32_t s) {
+    switch (mode) {
+        case R3D_MODULATE: return CombineScalar<R3D_MODULATE>(d, s);
+        case R3D_MODULATE_ADD: return CombineScalar<R3D_MODULATE_ADD>(d, s);
+        case R3D_AVERAGE: return CombineScalar<R3D_AVERAGE>(d, s);
+        case R3D_SELF_WEIGHTED: return CombineScalar<R3D_SELF_WEIGHTED>(d, s);
+        case R3D_ALPHA: return CombineScalar<R3D_ALPHA>(d, s);
+        case R3D_COPY: return CombineScalar<R3D_COPY>(d, s);
+        default: return CombineScalar<-1>(d, s);
+    }
+}
+
 // ---- combiner ----------------------------------------------------------
 
 TEST(Render3DCombine, FormulaTable) {
@@ -32,6 +45,7 @@ TEST(Render3DCombine, FormulaTable) {
         CombinePixel(c.mode, &d, &s);
         EXPECT_EQ(d, c.expect) << "mode " << c.mode;
         EXPECT_EQ(s, c.src);
+        EXPECT_EQ(CombineScalarIn(c.mode, c.dst, c.src), c.expect) << "mode " << c.mode;
     }
 }
 
@@ -52,6 +66,7 @@ TEST(Render3DCombine, SimdMatchesScalarOnRandomPixels) {
             uint32_t one = d[0];
             CombinePixel(mode, &one, &s[0]);
             ASSERT_EQ(one, ref[0]) << "mode " << mode << " d " << d[0] << " s " << s[0];
+            ASSERT_EQ(CombineScalarIn(mode, d[1], s[1]), ref[1]) << "mode " << mode;
             CombinePixels4(mode, d, s);
             for (int k = 0; k < 4; k++) ASSERT_EQ(d[k], ref[k]) << "mode " << mode;
         }

@@ -1,7 +1,8 @@
-// The textured spans through their AVX2 gather runs and through the SSE2
-// runs alone give the same pixels in every layer-combine and blend mode (the
-// per-pixel reference walk in render3d_raster_test.cpp checks the path this
-// CPU takes by default; this ties the other one to it).
+// The textured spans at every SIMD level (AVX2 gather runs where the CPU has
+// them, SSE2 runs, the plain scalar steps) give the same pixels in every
+// layer-combine and blend mode (the per-pixel reference walk in
+// render3d_raster_test.cpp checks the level this CPU takes by default; this
+// ties the others to the scalar one).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -31,9 +32,10 @@ SpanParams WithState(SpanParams p) {
 
 }  // namespace
 
-TEST(Render3DSpanPaths, GatherRunsMatchTheSSE2RunsInEveryMode) {
-    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this CPU";
+TEST(Render3DSpanPaths, EveryLevelMatchesTheScalarSpansInEveryMode) {
     SpanPathGuard guard;
+    const std::vector<int> levels = SimdLevelsHere();
+    ASSERT_GE(levels.size(), 2u);
     const int W = 211, H = 67;
     R3DScreen screen(W, H);
     std::mt19937 rng(123);
@@ -42,7 +44,7 @@ TEST(Render3DSpanPaths, GatherRunsMatchTheSSE2RunsInEveryMode) {
     Image t0 = AllocImage(256, 256), t1 = AllocImage(256, 190);
     for (int i = 0; i < 256 * 256; i++) t0.pixels[i] = rng();
     for (int i = 0; i < 256 * 190; i++) t1.pixels[i] = rng();
-    std::vector<uint32_t> background(W * H), sse2(W * H);
+    std::vector<uint32_t> background(W * H), scalar(W * H);
     for (uint32_t& p : background) p = rng();
     std::uniform_real_distribution<float> px(1.0f, W - 2.0f), py(1.0f, H - 2.0f), tc(-1.0f, 257.0f);
     const int modes[] = {0, 1, 2, 3, 4, 5, 6};
@@ -59,20 +61,23 @@ TEST(Render3DSpanPaths, GatherRunsMatchTheSSE2RunsInEveryMode) {
                         SetRenderParam(R3D_LAYER_COMBINE, lc);
                         SetRenderParam(R3D_BLEND_MODE, blend);
                         bool copy = blend == R3D_COPY;
-                        for (int path = 0; path < 2; path++) {
-                            ForceSimdLevel(path ? SIMD_AVX2 : SIMD_SSE2);
+                        for (int level : levels) {
+                            ForceSimdLevel(level);
                             memcpy(Screen.pixels, background.data(), W * H * 4);
                             if (layers == 2)
                                 (copy ? SpanTex2Copy : SpanTex2Blend)(WithState(sp));
                             else
                                 (copy ? SpanTexCopy : SpanTexBlend)(WithState(sp));
-                            if (path == 0) memcpy(sse2.data(), Screen.pixels, W * H * 4);
-                        }
-                        for (int i = 0; i < W * H; i++) {
-                            changed += Screen.pixels[i] != background[i];
-                            ASSERT_EQ(Screen.pixels[i], sse2[i])
-                                << "trial " << trial << " lc " << lc << " blend " << blend
-                                << " layers " << layers << " pixel " << i;
+                            if (level == SIMD_SCALAR) {
+                                memcpy(scalar.data(), Screen.pixels, W * H * 4);
+                                continue;
+                            }
+                            for (int i = 0; i < W * H; i++) {
+                                changed += Screen.pixels[i] != background[i];
+                                ASSERT_EQ(Screen.pixels[i], scalar[i])
+                                    << SimdLevelName(level) << " trial " << trial << " lc " << lc
+                                    << " blend " << blend << " layers " << layers << " pixel " << i;
+                            }
                         }
                     }
     }

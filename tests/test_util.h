@@ -40,18 +40,18 @@ struct ScreenGuard {
     ~ScreenGuard() { TheScreen = saved; }
 };
 
-// Forces a SIMD level for its lifetime (SIMD_SSE2 or SIMD_AVX2; a level the
-// CPU lacks is lowered to what it has).
+// Forces a SIMD level for its lifetime (SIMD_SCALAR, SIMD_SSE2 or SIMD_AVX2;
+// a level the CPU lacks is lowered to what it has).
 struct SimdGuard {
     explicit SimdGuard(int level) { ForceSimdLevel(level); }
     ~SimdGuard() { ForceSimdLevel(-1); }
 };
 
-// The SIMD levels this CPU can run, to check each against the others.
+// The SIMD levels this build and CPU can run, scalar first, to check each
+// against the others.
 inline std::vector<int> SimdLevelsHere() {
-    std::vector<int> levels = {SIMD_SSE2};
-    ForceSimdLevel(-1);
-    if (ActiveSimdLevel() >= SIMD_AVX2) levels.push_back(SIMD_AVX2);
+    std::vector<int> levels;
+    for (int level = SIMD_SCALAR; level <= BestSimdLevel(); level++) levels.push_back(level);
     return levels;
 }
 

@@ -50,7 +50,7 @@ bool GridMatches(const TunnelView& v) {
 }  // namespace
 
 TEST(TunnelGridPaths, FourRayCastMatchesTheScalarCastEverywhere) {
-    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 on this CPU";
+    if (BestSimdLevel() < SIMD_AVX2) GTEST_SKIP() << "no AVX2 on this CPU";
     const int sizes[][2] = {{320, 240}, {640, 480}, {1024, 768}, {1152, 864}, {1280, 1024}, {37, 21}};
     for (const auto& size : sizes) {
         GridScreen screen(size[0], size[1]);

@@ -177,7 +177,7 @@ TEST(TunnelTest, BlockInterpolationWrapsLargeDepths) {
 TEST(TunnelTest, RowDrawersMatchTheBlockDrawer) {
     for (int level : SimdLevelsHere()) {
     SimdGuard simd(level);
-    SCOPED_TRACE(level == SIMD_AVX2 ? "AVX2 rows" : "scalar rows");
+    SCOPED_TRACE(SimdLevelName(level));
     Image texture = IndexTexture();
     std::mt19937 rng(11);
     std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);

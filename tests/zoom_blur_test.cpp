@@ -9,6 +9,7 @@
 
 #include "driver/demo.h"
 #include "parts/zoom_blur.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -98,53 +99,65 @@ std::vector<int> Centres(int size) {
 }
 
 TEST(ZoomBlur, RadialMatchesPlainWalkForEveryCentre) {
-    uint32_t seed = 1;
-    for (const Case& c : kCases) {
-        for (int cx : Centres(c.w)) {
-            for (int cy : Centres(c.h)) {
-                Picture expect = RandomPicture(c.w, c.h, seed++);
-                Picture got = expect;
-                RefRadial(expect, cx, cy, c.step, c.weight);
-                Image img = AsImage(got);
-                RadialZoomBlurImage(img, cx, cy, c.step, c.weight);
-                ASSERT_EQ(got.px, expect.px) << c.w << "x" << c.h << " centre " << cx << ","
-                                             << cy << " step " << c.step << " weight " << c.weight;
+    for (int level : SimdLevelsHere()) {
+        SimdGuard simd(level);
+        SCOPED_TRACE(SimdLevelName(level));
+        uint32_t seed = 1;
+        for (const Case& c : kCases) {
+            for (int cx : Centres(c.w)) {
+                for (int cy : Centres(c.h)) {
+                    Picture expect = RandomPicture(c.w, c.h, seed++);
+                    Picture got = expect;
+                    RefRadial(expect, cx, cy, c.step, c.weight);
+                    Image img = AsImage(got);
+                    RadialZoomBlurImage(img, cx, cy, c.step, c.weight);
+                    ASSERT_EQ(got.px, expect.px) << c.w << "x" << c.h << " centre " << cx << ","
+                                                 << cy << " step " << c.step << " weight " << c.weight;
+                }
             }
         }
     }
 }
 
 TEST(ZoomBlur, HorizontalMatchesPlainWalkForEveryCentre) {
-    uint32_t seed = 1000;
-    for (const Case& c : kCases) {
-        for (int cx : Centres(c.w)) {
-            Picture expect = RandomPicture(c.w, c.h, seed++);
-            Picture got = expect;
-            RefHorizontal(expect, cx, c.step, c.weight);
-            Image img = AsImage(got);
-            HorizontalZoomBlurImage(img, cx, c.step, c.weight);
-            ASSERT_EQ(got.px, expect.px) << c.w << "x" << c.h << " centre " << cx << " step "
-                                         << c.step << " weight " << c.weight;
+    for (int level : SimdLevelsHere()) {
+        SimdGuard simd(level);
+        SCOPED_TRACE(SimdLevelName(level));
+        uint32_t seed = 1000;
+        for (const Case& c : kCases) {
+            for (int cx : Centres(c.w)) {
+                Picture expect = RandomPicture(c.w, c.h, seed++);
+                Picture got = expect;
+                RefHorizontal(expect, cx, c.step, c.weight);
+                Image img = AsImage(got);
+                HorizontalZoomBlurImage(img, cx, c.step, c.weight);
+                ASSERT_EQ(got.px, expect.px) << c.w << "x" << c.h << " centre " << cx << " step "
+                                             << c.step << " weight " << c.weight;
+            }
         }
     }
 }
 
 TEST(ZoomBlur, RandomStepsAndWeights) {
-    std::mt19937 rng(77);
-    for (int round = 0; round < 60; round++) {
-        int w = 1 + (int)(rng() % 90), h = 1 + (int)(rng() % 70);
-        int cx = (int)(rng() % w), cy = (int)(rng() % h);
-        int step = (int)(rng() % 65537), weight = (int)(rng() % 600) - 100;
-        Picture a = RandomPicture(w, h, rng()), b = a;
-        RefRadial(a, cx, cy, step, weight);
-        Image img = AsImage(b);
-        RadialZoomBlurImage(img, cx, cy, step, weight);
-        ASSERT_EQ(a.px, b.px) << "radial round " << round;
-        Picture c = RandomPicture(w, h, rng()), d = c;
-        RefHorizontal(c, cx, step, weight);
-        Image img2 = AsImage(d);
-        HorizontalZoomBlurImage(img2, cx, step, weight);
-        ASSERT_EQ(c.px, d.px) << "horizontal round " << round;
+    for (int level : SimdLevelsHere()) {
+        SimdGuard simd(level);
+        SCOPED_TRACE(SimdLevelName(level));
+        std::mt19937 rng(77);
+        for (int round = 0; round < 60; round++) {
+            int w = 1 + (int)(rng() % 90), h = 1 + (int)(rng() % 70);
+            int cx = (int)(rng() % w), cy = (int)(rng() % h);
+            int step = (int)(rng() % 65537), weight = (int)(rng() % 600) - 100;
+            Picture a = RandomPicture(w, h, rng()), b = a;
+            RefRadial(a, cx, cy, step, weight);
+            Image img = AsImage(b);
+            RadialZoomBlurImage(img, cx, cy, step, weight);
+            ASSERT_EQ(a.px, b.px) << "radial round " << round;
+            Picture c = RandomPicture(w, h, rng()), d = c;
+            RefHorizontal(c, cx, step, weight);
+            Image img2 = AsImage(d);
+            HorizontalZoomBlurImage(img2, cx, step, weight);
+            ASSERT_EQ(c.px, d.px) << "horizontal round " << round;
+        }
     }
 }
 

@@ -5,22 +5,23 @@
 
 #include "base/noise.h"
 #include "tools/content/vec3.h"
+#include "base/fmath.h"
 
 namespace {
 
 // What a sphere map shows in the camera-space direction (rx, ry, rz).
 Rgbf EnvColour(const EnvStyle& s, float rx, float ry, float rz) {
     float e = -ry;  // camera space y points down
-    float az = std::atan2(rx, -rz);
+    float az = Atan2(rx, -rz);
     Rgbf c;
     if (e >= 0.0f) {
-        float t = std::pow(Clamp01(e), 0.6f);
+        float t = Pow(Clamp01(e), 0.6f);
         c = t < 0.35f ? Mix(s.horizon, s.sky, t / 0.35f) : Mix(s.sky, s.zenith, (t - 0.35f) / 0.65f);
         if (s.aurora) {
             // Curtains: a wavy lower edge in elevation, vertical rays in azimuth.
-            float edge = 0.22f + 0.07f * std::sin(az * 3.0f + 0.6f) + 0.03f * std::sin(az * 7.0f);
+            float edge = 0.22f + 0.07f * Sin(az * 3.0f + 0.6f) + 0.03f * Sin(az * 7.0f);
             float d = e - edge;
-            float body = d < 0.0f ? std::exp(-d * d / 0.0012f) : std::exp(-d / 0.22f);
+            float body = d < 0.0f ? Exp(-d * d / 0.0012f) : Exp(-d / 0.22f);
             float rays = PeriodicNoise((az / kPi + 1.0f) * 24.0f, 0.5f, 48, s.seed);
             rays = 0.35f + rays * rays * 1.2f;
             float green = body * rays * Clamp01(1.0f - d / 0.12f);
@@ -28,19 +29,19 @@ Rgbf EnvColour(const EnvStyle& s, float rx, float ry, float rz) {
             c = c + Rgbf{30, 255, 150} * (0.85f * green) + Rgbf{170, 60, 255} * (0.8f * violet);
         }
     } else {
-        float t = std::pow(Clamp01(-e), 0.5f);
+        float t = Pow(Clamp01(-e), 0.5f);
         c = Mix(s.floorNear, s.floorFar, t);
         // Faint ripples on the dark floor give reflections some structure.
         float ripple = PeriodicNoise((az / kPi + 1.0f) * 16.0f, t * 10.0f, 32, s.seed + 5);
         c = c * (0.75f + 0.5f * ripple);
     }
-    float band = std::exp(-(e * e) / (s.bandWidth * s.bandWidth));
+    float band = Exp(-(e * e) / (s.bandWidth * s.bandWidth));
     c = c + s.band * (band * s.bandStrength);
     // The sun: a hard core and a softer halo.
-    float cosAngle = std::cos(e) * std::cos(s.sunElevation) * std::cos(az - s.sunAzimuth) +
-                     std::sin(e) * std::sin(s.sunElevation);
-    float angle = std::acos(cosAngle < -1.0f ? -1.0f : cosAngle > 1.0f ? 1.0f : cosAngle);
-    c = c + s.sun * (std::exp(-angle * angle / 0.0025f) * 1.6f + std::exp(-angle * angle / 0.05f) * 0.45f);
+    float cosAngle = Cos(e) * Cos(s.sunElevation) * Cos(az - s.sunAzimuth) +
+                     Sin(e) * Sin(s.sunElevation);
+    float angle = Acos(cosAngle < -1.0f ? -1.0f : cosAngle > 1.0f ? 1.0f : cosAngle);
+    c = c + s.sun * (Exp(-angle * angle / 0.0025f) * 1.6f + Exp(-angle * angle / 0.05f) * 0.45f);
     // Two tall soft boxes to the sides, which chrome edges pick up as stripes.
     for (float boxAz : {1.9f, -2.3f}) {
         float dx = std::fabs(std::remainder(az - boxAz, 2.0f * kPi));
@@ -87,28 +88,28 @@ Rgbf SkyAt(const Sky& s, float u, float v) {
     Rgbf c;
     if (d < 0.0f) {
         float up = Clamp01(-d / (1.0f + s.bandAt));
-        c = Mix(s.horizonSky, s.zenith, std::pow(up, 0.6f));
+        c = Mix(s.horizonSky, s.zenith, Pow(up, 0.6f));
         // Distant ridges just above the horizon.
         float ridge = 0.05f + 0.09f * FractalNoise(u * 3.0f + 4.0f, 0.5f, 4, s.seed);
         if (-d < ridge) c = Mix(c, s.floorFar, 0.75f);
         if (s.aurora > 0.0f) {
-            float curtain = std::exp(-std::pow((-d - 0.45f - 0.15f * std::sin(u * 4.0f)) / 0.22f, 2.0f));
+            float curtain = Exp(-Pow((-d - 0.45f - 0.15f * Sin(u * 4.0f)) / 0.22f, 2.0f));
             float rays = FractalNoise(u * 22.0f, v * 1.5f, 3, s.seed + 3);
             Rgbf green = {40, 230, 150}, violet = {170, 80, 250};
             c = c + Mix(green, violet, Clamp01(-d)) * (s.aurora * curtain * (0.4f + rays));
         }
     } else {
         float down = Clamp01(d / (1.0f - s.bandAt));
-        c = Mix(s.floorFar, s.floorNear, std::pow(down, 0.7f));
+        c = Mix(s.floorFar, s.floorNear, Pow(down, 0.7f));
         float streak = FractalNoise(u * 40.0f, v * 3.0f, 3, s.seed + 9);
         c = c + s.band * (0.18f * streak * (1.0f - down));
     }
     // The bright horizon band and its glow.
-    float band = std::exp(-d * d / 0.0012f) + 0.35f * std::exp(-d * d / 0.02f);
+    float band = Exp(-d * d / 0.0012f) + 0.35f * Exp(-d * d / 0.02f);
     c = c + s.band * band;
     // The sharp highlight with a soft halo.
     float sx = u - s.spotX, sy = v - s.spotY, r2 = sx * sx + sy * sy;
-    c = c + s.spot * (std::exp(-r2 / 0.0025f) * 1.2f + 0.3f * std::exp(-r2 / 0.05f));
+    c = c + s.spot * (Exp(-r2 / 0.0025f) * 1.2f + 0.3f * Exp(-r2 / 0.05f));
     return c;
 }
 

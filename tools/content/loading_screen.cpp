@@ -9,6 +9,7 @@
 #include "tools/content/content.h"
 #include "tools/content/draw2d.h"
 #include "tools/content/show.h"
+#include "base/fmath.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ const Layout kSmall = {42, 3, 123, 12, 7, 151, 10, 3, 227, 135, 75, 4};
 
 // Height (0 top .. 1 bottom) of the aurora curtain's lower edge at u.
 float CurtainEdge(float u, float base, float wave, uint32_t seed) {
-    return base + wave * std::sin(u * 5.3f + 0.7f) + 0.4f * wave * std::sin(u * 11.0f + 2.0f) +
+    return base + wave * Sin(u * 5.3f + 0.7f) + 0.4f * wave * Sin(u * 11.0f + 2.0f) +
            0.08f * (FractalNoise(u * 2.6f, 0.5f, 3, seed) - 0.5f);
 }
 
@@ -37,7 +38,7 @@ void Curtain(float u, float v, float base, float wave, float strength, uint32_t 
              float& violet) {
     float edge = CurtainEdge(u, base, wave, seed);
     float d = v - edge;  // < 0 above the edge
-    float body = d > 0.0f ? std::exp(-d * d / 0.00012f) : std::exp(d / 0.13f);
+    float body = d > 0.0f ? Exp(-d * d / 0.00012f) : Exp(d / 0.13f);
     // Rays lean with the height above the edge, as the folds of a curtain do.
     float rays = FractalNoise(u * 38.0f - d * 9.0f, v * 0.8f, 3, seed + 7);
     rays = 0.25f + 1.1f * rays * rays;
@@ -125,7 +126,7 @@ void DrawRidges(Image& img) {
                 float cover = Clamp01((float)y + 1.0f - top);  // antialiased crest
                 float depth = ((float)y - top) / ((float)img.height - top + 1.0f);
                 uint32_t c = LerpColour(L.top, L.bottom, depth);
-                float rim = std::exp(-((float)y - top) / (L.rimWidth * s)) * lit;
+                float rim = Exp(-((float)y - top) / (L.rimWidth * s)) * lit;
                 c = LerpColour(c, L.rim, rim * 0.85f);
                 BlendPixel(img, x, y, c, (int)std::lround(cover * 255.0f));
             }

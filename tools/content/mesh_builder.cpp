@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/colour.h"
+#include "base/fmath.h"
 
 FacetStyle FrontFacets(float scale, Vec3 centre) {
     FacetStyle s;
@@ -79,7 +80,7 @@ void AddCrystal(MeshBuilder& mb, Vec3 centre, Vec3 axis, float radius, float hal
     Vec3 ringTop[6], ringBottom[6];
     for (int i = 0; i < 6; i++) {
         float a = twist + i * kPi / 3.0f;
-        Vec3 r = side * (std::cos(a) * radius) + other * (std::sin(a) * radius);
+        Vec3 r = side * (Cos(a) * radius) + other * (Sin(a) * radius);
         ringTop[i] = centre + axis * half + r;
         ringBottom[i] = centre - axis * half + r;
     }
@@ -101,8 +102,8 @@ void AddSphere(MeshBuilder& mb, float radius, int rings, int segments, float vTo
         float v = (float)r / rings, phi = v * kPi;
         for (int s = 0; s <= segments; s++) {
             float u = (float)s / segments, th = u * 2.0f * kPi;
-            Vec3 p = {std::sin(phi) * std::cos(th) * radius, std::cos(phi) * radius,
-                      std::sin(phi) * std::sin(th) * radius};
+            Vec3 p = {Sin(phi) * Cos(th) * radius, Cos(phi) * radius,
+                      Sin(phi) * Sin(th) * radius};
             mb.Point(p, u, vTop + (vBottom - vTop) * v);
         }
     }

@@ -9,6 +9,7 @@
 
 #include "tools/content/show.h"
 #include "tools/content/soundtrack.h"
+#include "base/fmath.h"
 
 namespace {
 
@@ -460,7 +461,7 @@ void Compose(Song& s, const Plan& at) {
         // ear hears as an even fade, down to nothing on the last row.
         const int fade = at.showEnd - (hit + 8);
         for (int r = 0; r < fade; r++) {
-            int volume = (int)(48.0 * std::pow(10.0, -1.7 * (r + 1) / fade));
+            int volume = (int)(48.0 * Pow(10.0, -1.7 * (r + 1) / fade));
             for (int v = 0; v < 3; v++) s.Volume(hit + 8 + r, ChPad1 + v, volume);
         }
         s.PadRelease(at.showEnd);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/fmath.h"
 #include "tools/content/soundtrack.h"
 
 namespace {
@@ -53,11 +54,11 @@ XMInstrument Kick() {
     double phase = 0;
     for (int i = 0; i < n; i++) {
         double t = i / Rate;
-        double f = 44.0 + 120.0 * std::exp(-t / 0.035) + 300.0 * std::exp(-t / 0.004);
+        double f = 44.0 + 120.0 * Exp(-t / 0.035) + 300.0 * Exp(-t / 0.004);
         phase += 2 * Pi * f / Rate;
-        double body = std::sin(phase) * std::exp(-t / 0.28);
+        double body = Sin(phase) * Exp(-t / 0.28);
         double click = (i < 64 ? 0.4 * (1.0 - i / 64.0) : 0.0);
-        x[i] = std::tanh(1.6 * (body + click));
+        x[i] = Tanh(1.6 * (body + click));
     }
     return OneShot("kick", x, Rate, 261.6255653, 64);
 }
@@ -69,13 +70,13 @@ XMInstrument Snare() {
     double lp = 0, prev = 0;
     for (int i = 0; i < n; i++) {
         double t = i / Rate;
-        double tone = 0.55 * (std::sin(2 * Pi * 185 * t) + 0.5 * std::sin(2 * Pi * 330 * t)) * std::exp(-t / 0.045);
+        double tone = 0.55 * (Sin(2 * Pi * 185 * t) + 0.5 * Sin(2 * Pi * 330 * t)) * Exp(-t / 0.045);
         double w = noise.Next();
         lp += 0.35 * (w - lp);       // soften the top
         double band = lp - prev;     // and drop the lows
         prev = lp;
-        double rattle = 1.8 * band * std::exp(-t / 0.11);
-        x[i] = std::tanh(1.3 * (tone + rattle));
+        double rattle = 1.8 * band * Exp(-t / 0.11);
+        x[i] = Tanh(1.3 * (tone + rattle));
     }
     return OneShot("snare", x, Rate, 261.6255653, 56);
 }
@@ -95,8 +96,8 @@ XMInstrument Hat(const char* name, double seconds, double decay, uint32_t seed, 
         // A few inharmonic square partials give the metallic ring.
         double metal = 0;
         const double f[4] = {3150, 4270, 5830, 7410};
-        for (double fi : f) metal += (std::sin(2 * Pi * fi * t) > 0 ? 0.12 : -0.12);
-        x[i] = (hp2 + 0.5 * metal * hp2) * std::exp(-t / decay) * std::min(1.0, i / 30.0);
+        for (double fi : f) metal += (Sin(2 * Pi * fi * t) > 0 ? 0.12 : -0.12);
+        x[i] = (hp2 + 0.5 * metal * hp2) * Exp(-t / decay) * std::min(1.0, i / 30.0);
     }
     return OneShot(name, x, Rate, 261.6255653, volume);
 }
@@ -112,8 +113,8 @@ XMInstrument Crash() {
         double w = noise.Next();
         double hp = w - a;
         a += 0.3 * (w - a);
-        double ring = 0.3 * std::sin(2 * Pi * 3380 * t + 2.0 * std::sin(2 * Pi * 5120 * t));
-        x[i] = (hp + ring * 0.5) * (0.15 + 0.85 * std::exp(-t / 0.08)) * std::exp(-t / 0.6);
+        double ring = 0.3 * Sin(2 * Pi * 3380 * t + 2.0 * Sin(2 * Pi * 5120 * t));
+        x[i] = (hp + ring * 0.5) * (0.15 + 0.85 * Exp(-t / 0.08)) * Exp(-t / 0.6);
     }
     return OneShot("crash", x, rate, 261.6255653, 34);
 }
@@ -128,7 +129,7 @@ XMInstrument CycleTone(const char* name, int cycleLength, int cycles, int loopCy
         for (int i = 0; i < cycleLength; i++) {
             double ph = 2 * Pi * i / cycleLength;
             double v = 0;
-            for (int h = 1; h <= harmonics; h++) v += amp(h, progress) * std::sin(h * ph);
+            for (int h = 1; h <= harmonics; h++) v += amp(h, progress) * Sin(h * ph);
             x[(size_t)k * cycleLength + i] = v;
         }
     }
@@ -169,10 +170,10 @@ XMInstrument Pad() {
     for (int v = 0; v < 5; v++) {
         double phase0 = (noise.Next() + 1.0) * Pi;
         for (int h = 1; h <= 36; h++) {
-            double a = gain[v] / h * std::exp(-h / 7.0);  // a gentle low pass: warm, not buzzy
+            double a = gain[v] / h * Exp(-h / 7.0);  // a gentle low pass: warm, not buzzy
             double w = 2 * Pi * cycles[v] * h / loop;
             double ph = phase0 * h;
-            for (int i = 0; i < loop; i++) x[i] += a * std::sin(w * i + ph);
+            for (int i = 0; i < loop; i++) x[i] += a * Sin(w * i + ph);
         }
     }
     XMInstrument ins;
@@ -219,10 +220,10 @@ XMInstrument Bell() {
     std::vector<double> x(n);
     for (int i = 0; i < n; i++) {
         double t = i / Rate;
-        double index = 2.2 * std::exp(-t / 0.25) + 0.3;
-        double env = std::exp(-t / 0.55) * std::min(1.0, i / 40.0);
-        double tone = std::sin(2 * Pi * f * t + index * std::sin(2 * Pi * 3.5 * f * t));
-        double body = 0.35 * std::sin(2 * Pi * 2 * f * t) * std::exp(-t / 0.3);
+        double index = 2.2 * Exp(-t / 0.25) + 0.3;
+        double env = Exp(-t / 0.55) * std::min(1.0, i / 40.0);
+        double tone = Sin(2 * Pi * f * t + index * Sin(2 * Pi * 3.5 * f * t));
+        double body = 0.35 * Sin(2 * Pi * 2 * f * t) * Exp(-t / 0.3);
         x[i] = (tone + body) * env;
     }
     return OneShot("bell", x, Rate, f, 44);
@@ -231,7 +232,7 @@ XMInstrument Bell() {
 double LeadHarmonic(int h, double) {
     // Mostly odd harmonics (a hollow, square-like tone) with a soft top.
     double a = (h % 2 ? 1.0 : 0.35) / h;
-    return a * std::exp(-h / 10.0);
+    return a * Exp(-h / 10.0);
 }
 
 XMInstrument Lead() {

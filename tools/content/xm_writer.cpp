@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/fmath.h"
+
 namespace {
 struct Bytes {
     std::vector<uint8_t> v;
@@ -99,7 +101,7 @@ void WriteInstrument(Bytes& out, const XMInstrument& ins) {
 }  // namespace
 
 void TuneSample(XMSample& sample, double sampleRate, double contentHz) {
-    double semis = 12.0 * std::log2(sampleRate / 8363.0 * 261.6255653 / contentHz);
+    double semis = 12.0 * Log2(sampleRate / 8363.0 * 261.6255653 / contentHz);
     int rel = (int)std::lround(semis);
     int fine = (int)std::lround((semis - rel) * 128.0);
     if (fine > 127) fine = 127;

@@ -10,6 +10,7 @@
 #include "tools/content/motion_path.h"
 #include "tools/content/scene_writers.h"
 #include "tools/content/show.h"
+#include "base/fmath.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ Image MakeDescriptionLayer(const LayerSize& size, const ContentFonts& f) {
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
-            float edge = 0.16f + 0.04f * std::sin(u * 6.0f + 1.0f);
+            float edge = 0.16f + 0.04f * Sin(u * 6.0f + 1.0f);
             float d = v - edge;
-            float body = d > 0 ? std::exp(-d * d / 0.0008f) : std::exp(d / 0.1f);
+            float body = d > 0 ? Exp(-d * d / 0.0008f) : Exp(d / 0.1f);
             float rays = FractalNoise(u * 30.0f, v * 0.5f, 3, 0x3d1u);
             float k = body * (0.2f + rays * rays) * 0.35f;
             Rgbf c = Mix(Rgbf{40, 240, 160}, Rgbf{150, 70, 240}, Clamp01(-d / 0.1f));
@@ -112,14 +113,14 @@ void MakeDescriptionScene(ContentPack& pack) {
             // Rising, wrapping round the page every 24 s.
             float y = d.y + d.speed * t;
             y = std::fmod(y + 9.0f, 18.0f) - 9.0f;
-            Set3(k.position, d.x + 0.8f * std::sin(t * 0.4f + d.phase), y, d.z);
-            Set3(k.rotation, 20.0f * std::sin(t * 0.5f + d.phase), d.spin * t, 25.0f + 10.0f * std::sin(t * 0.3f));
+            Set3(k.position, d.x + 0.8f * Sin(t * 0.4f + d.phase), y, d.z);
+            Set3(k.rotation, 20.0f * Sin(t * 0.5f + d.phase), d.spin * t, 25.0f + 10.0f * Sin(t * 0.3f));
         })));
         AddSceneObject(scene, d.name, d.mesh, motion.c_str());
     }
     scene.Add("camera").Set("motion", "crystcam.mot");
     pack.Add("crystcam.mot", WriteSMOT(MotionPath(seconds, 1.5f, [](float t, SMOTKey& k) {
-        Set3(k.position, 0.5f * std::sin(t * 0.3f), 0, 26.0f);
+        Set3(k.position, 0.5f * Sin(t * 0.3f), 0, 26.0f);
     })));
     pack.Add("scene03.xml", WriteSceneXML(root));
 }

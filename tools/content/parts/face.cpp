@@ -14,6 +14,7 @@
 #include "tools/content/motion_path.h"
 #include "tools/content/scene_writers.h"
 #include "tools/content/show.h"
+#include "base/fmath.h"
 
 namespace {
 
@@ -99,9 +100,9 @@ void Hair(Image& img, float s) {
                 float along = ax * st.dx + ay * st.dy;
                 float across = -ax * st.dy + ay * st.dx;
                 if (along < -80) continue;
-                float wave = across - st.bend * std::sin(along * 0.011f) - 12 * std::sin(along * 0.035f + 1.0f);
+                float wave = across - st.bend * Sin(along * 0.011f) - 12 * Sin(along * 0.035f + 1.0f);
                 float width = st.width + along * 0.3f;
-                float body = std::exp(-(wave * wave) / (width * width));
+                float body = Exp(-(wave * wave) / (width * width));
                 float rays = FractalNoise(across * 0.06f + along * 0.003f, along * 0.002f, 3, st.seed);
                 rays = 0.25f + 1.4f * rays * rays;
                 float fade = SmoothStep(-80, 10, along) * (1.0f - SmoothStep(300, 620, along));
@@ -120,8 +121,8 @@ std::vector<uint8_t> MakeKnot() {
     const int segments = 120, sides = 10;
     const float tube = 1.0f;
     auto curve = [](float t) {
-        float r = 3.4f + 1.45f * std::cos(3.0f * t);
-        return Vec3{r * std::cos(2.0f * t), r * std::sin(2.0f * t), 1.45f * std::sin(3.0f * t)};
+        float r = 3.4f + 1.45f * Cos(3.0f * t);
+        return Vec3{r * Cos(2.0f * t), r * Sin(2.0f * t), 1.45f * Sin(3.0f * t)};
     };
     std::vector<int> index((size_t)segments * sides);
     for (int i = 0; i < segments; i++) {
@@ -132,7 +133,7 @@ std::vector<uint8_t> MakeKnot() {
         Vec3 binormal = Cross(tangent, normal);
         for (int j = 0; j < sides; j++) {
             float a = 2.0f * kPi * j / sides;
-            Vec3 q = p + normal * (std::cos(a) * tube) + binormal * (std::sin(a) * tube);
+            Vec3 q = p + normal * (Cos(a) * tube) + binormal * (Sin(a) * tube);
             index[(size_t)i * sides + j] = mb.Point(q, (float)i / segments, (float)j / sides);
         }
     }
@@ -221,7 +222,7 @@ Image MakeFaceLayer(const LayerSize& size) {
     std::vector<Point2> eye;
     for (int i = 0; i <= 12; i++) {
         float t = (float)i / 12;
-        eye.push_back({(272 + 30 * t) * s, (152 + 7 * std::sin(t * 3.14159f)) * s});
+        eye.push_back({(272 + 30 * t) * s, (152 + 7 * Sin(t * 3.14159f)) * s});
     }
     Mask eyeMask = MakeMask(w, h);
     StrokePath(eyeMask, eye, 2.4f * s + 0.5f, 255);
@@ -246,11 +247,11 @@ void MakeFaceScene(ContentPack& pack) {
     pack.Add("knot.lwo", MakeKnot());
     const float seconds = 30.0f;
     pack.Add("knot.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
-        Set3(k.position, 6.4f + 0.5f * std::sin(t * 0.5f), 0.5f * std::sin(t * 0.8f), 0);
-        Set3(k.rotation, 30.0f * std::sin(t * 0.6f) + 20.0f, 24.0f * std::sin(t * 0.35f), 15.0f * t);
+        Set3(k.position, 6.4f + 0.5f * Sin(t * 0.5f), 0.5f * Sin(t * 0.8f), 0);
+        Set3(k.rotation, 30.0f * Sin(t * 0.6f) + 20.0f, 24.0f * Sin(t * 0.35f), 15.0f * t);
     })));
     pack.Add("knotcam.mot", WriteSMOT(MotionPath(seconds, 1.5f, [](float t, SMOTKey& k) {
-        Set3(k.position, 0.6f * std::sin(t * 0.3f), 0.4f * std::sin(t * 0.25f), 22.0f - 1.5f * std::sin(t * 0.2f));
+        Set3(k.position, 0.6f * Sin(t * 0.3f), 0.4f * Sin(t * 0.25f), 22.0f - 1.5f * Sin(t * 0.2f));
     })));
     XMLNode root{"demo", {}, {}};
     XMLNode& scene = root.Add("scene");

@@ -12,6 +12,7 @@
 #include "tools/content/motion_path.h"
 #include "tools/content/scene_writers.h"
 #include "tools/content/show.h"
+#include "base/fmath.h"
 
 namespace {
 
@@ -22,11 +23,11 @@ std::vector<uint8_t> MakeEmblem() {
     AddCrystal(mb, {0, 0, 0}, {0, 0, 1}, 2.6f, 0.45f, 0.9f, 0.0f);
     for (int k = 0; k < 6; k++) {
         float a = kPi / 6.0f + k * kPi / 3.0f;
-        Vec3 dir = {std::cos(a), std::sin(a), 0};
+        Vec3 dir = {Cos(a), Sin(a), 0};
         AddCrystal(mb, dir * 5.0f, dir, 0.75f, 2.6f, 1.6f, 0.0f);
         for (int side = -1; side <= 1; side += 2) {
             float b = a + side * 0.75f;
-            Vec3 branch = {std::cos(b), std::sin(b), 0};
+            Vec3 branch = {Cos(b), Sin(b), 0};
             AddCrystal(mb, dir * 5.6f + branch * 1.4f, branch, 0.38f, 0.9f, 0.7f, 0.0f);
         }
     }
@@ -40,7 +41,7 @@ std::vector<uint8_t> MakeShardRing(const char* image, int count, float radius, u
     for (int i = 0; i < count; i++) {
         float a = 2.0f * kPi * i / count + rng.Unit() * 0.2f;
         float r = radius * (0.9f + 0.2f * rng.Unit());
-        Vec3 c = {std::cos(a) * r, (rng.Unit() - 0.5f) * 2.0f, std::sin(a) * r};
+        Vec3 c = {Cos(a) * r, (rng.Unit() - 0.5f) * 2.0f, Sin(a) * r};
         Vec3 axis = Normalised({rng.Unit() - 0.5f, 1.0f, rng.Unit() - 0.5f});
         float size = 0.35f + 0.35f * rng.Unit();
         // Each shard maps a patch across the bright horizon band.
@@ -64,7 +65,7 @@ Image MakeIceTexture() {
             Rgbf c = ToRgbf(GradientAt(grad, 5, v));
             float f1, f2;
             PeriodicCells(u * 6.0f, v * 6.0f, 6, 0x1ce5u, f1, f2);
-            float crack = std::exp(-(f2 - f1) * (f2 - f1) / 0.0016f);
+            float crack = Exp(-(f2 - f1) * (f2 - f1) / 0.0016f);
             float frost = PeriodicNoise(u * 32.0f, v * 32.0f, 32, 0x77u) * 0.6f +
                           PeriodicNoise(u * 64.0f, v * 64.0f, 64, 0x78u) * 0.4f;
             c = c * (0.8f + 0.35f * frost);
@@ -101,16 +102,16 @@ void MakeIntroScene(ContentPack& pack) {
     // The emblem wheels round in the picture plane and rocks about its
     // other axes, so it always shows its face and its facets catch the light.
     pack.Add("emblem.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
-        Set3(k.position, 0, 0.3f * std::sin(t * 0.9f), 0);
-        Set3(k.rotation, 28.0f * std::sin(t * 0.7f), 38.0f * std::sin(t * 0.5f), 30.0f * t);
+        Set3(k.position, 0, 0.3f * Sin(t * 0.9f), 0);
+        Set3(k.rotation, 28.0f * Sin(t * 0.7f), 38.0f * Sin(t * 0.5f), 30.0f * t);
     })));
     pack.Add("shards.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
-        Set3(k.rotation, 18.0f + 6.0f * std::sin(t * 0.5f), -22.0f * t, 0);
+        Set3(k.rotation, 18.0f + 6.0f * Sin(t * 0.5f), -22.0f * t, 0);
     })));
     // The camera dollies in from far away and settles close to the emblem.
     pack.Add("introcam.mot", WriteSMOT(MotionPath(seconds, 1.5f, [](float t, SMOTKey& k) {
-        float z = 17.0f + 13.0f * std::exp(-t / 3.0f);
-        Set3(k.position, 1.2f * std::sin(t * 0.4f), 0.8f * std::sin(t * 0.3f), z);
+        float z = 17.0f + 13.0f * Exp(-t / 3.0f);
+        Set3(k.position, 1.2f * Sin(t * 0.4f), 0.8f * Sin(t * 0.3f), z);
     })));
     XMLNode root{"demo", {}, {}};
     XMLNode& scene = root.Add("scene");

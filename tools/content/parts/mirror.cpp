@@ -17,6 +17,7 @@
 #include "tools/content/scene_writers.h"
 #include "tools/content/show.h"
 #include "tools/content/vec3.h"
+#include "base/fmath.h"
 
 Image MakeAuroraSky() {
     // The flash sky: the aurora night.
@@ -46,7 +47,7 @@ Image MakeMirrorIce() {
             float edge = 1.0f - SmoothStep(0.0f, 3.0f, d2 - d1);
             float frost = FractalNoise(x / 18.0f, y / 18.0f, 4, 77);
             float r = std::sqrt((x - 128.0f) * (x - 128.0f) + (y - 128.0f) * (y - 128.0f));
-            float ring = std::exp(-std::pow(std::fmod(r, 32.0f) - 16.0f, 2.0f) / 1.5f) * 0.5f;
+            float ring = Exp(-Pow(std::fmod(r, 32.0f) - 16.0f, 2.0f) / 1.5f) * 0.5f;
             Rgbf c = Mix(ToRgbf(0x0b2546), ToRgbf(0x3f7fb0), frost);
             c = c + ToRgbf(0xb8f0ff) * (edge * 0.8f + ring);
             img.pixels[y * kTextureSize + x] = PackRgbf(c);
@@ -123,7 +124,7 @@ void MakeMirrorScene(ContentPack& pack) {
     std::vector<int> rim;
     for (int i = 0; i <= sides; i++) {
         float t = 2.0f * kPi * i / sides;
-        rim.push_back(disc.Point({std::cos(t) * 13.0f, 0, std::sin(t) * 13.0f}, 0.5f + 0.5f * std::cos(t), 0.5f + 0.5f * std::sin(t)));
+        rim.push_back(disc.Point({Cos(t) * 13.0f, 0, Sin(t) * 13.0f}, 0.5f + 0.5f * Cos(t), 0.5f + 0.5f * Sin(t)));
     }
     for (int i = 0; i < sides; i++) disc.TriangleFacing(centre, rim[i], rim[i + 1], {0, -1, 0});
     pack.Add("platform.lwo", disc.Write());
@@ -135,7 +136,7 @@ void MakeMirrorScene(ContentPack& pack) {
 
     const float seconds = 24.0f;
     pack.Add("globe.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
-        Set3(k.position, 0, 0.4f * std::sin(t * 0.8f), 0);
+        Set3(k.position, 0, 0.4f * Sin(t * 0.8f), 0);
         Set3(k.rotation, 15.0f, 25.0f * t, 0);
     })));
     pack.Add("screen.mot", WriteSMOT(MotionPath(seconds, 2.0f, [](float, SMOTKey& k) {
@@ -150,14 +151,14 @@ void MakeMirrorScene(ContentPack& pack) {
         std::string name = "orbit" + std::to_string(i) + ".mot";
         pack.Add(name, WriteSMOT(MotionPath(seconds, 0.5f, [i](float t, SMOTKey& k) {
             float a = 2.0f * kPi * i / 5.0f + t * 0.7f;
-            float r = 8.5f + 1.0f * std::sin(t * 0.9f + i);
-            Set3(k.position, std::cos(a) * r, 2.5f * std::sin(t * 1.1f + i * 1.7f), std::sin(a) * r);
+            float r = 8.5f + 1.0f * Sin(t * 0.9f + i);
+            Set3(k.position, Cos(a) * r, 2.5f * Sin(t * 1.1f + i * 1.7f), Sin(a) * r);
             Set3(k.rotation, 20.0f * i, 90.0f * t + 40.0f * i, 15.0f);
         })));
     }
     pack.Add("mirrorcam.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
         float a = -0.35f + 0.03f * t;
-        Vec3 pos = {std::sin(a) * 31.0f - 3.0f, 7.0f + 1.5f * std::sin(t * 0.3f), std::cos(a) * 31.0f};
+        Vec3 pos = {Sin(a) * 31.0f - 3.0f, 7.0f + 1.5f * Sin(t * 0.3f), Cos(a) * 31.0f};
         float rx, ry;
         LookAt(pos, {-5.0f, 0.0f, -1.0f}, rx, ry);
         Set3(k.position, pos.x, pos.y, pos.z);

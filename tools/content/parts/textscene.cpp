@@ -14,6 +14,7 @@
 #include "tools/content/scene_writers.h"
 #include "tools/content/show.h"
 #include "tools/content/vec3.h"
+#include "base/fmath.h"
 
 Image MakeTextSceneLayer(const LayerSize& s, const ContentFonts& f) {
     const float k = s.h / 480.0f;
@@ -27,7 +28,7 @@ Image MakeTextSceneLayer(const LayerSize& s, const ContentFonts& f) {
     for (int y = 0; y < s.h; y++) {
         float v = (float)y / s.h;
         float a = 0.72f * SmoothStep(0.52f, 0.8f, v);
-        float sky = 0.8f * std::pow(1.0f - SmoothStep(0.0f, 0.42f, v), 1.5f);
+        float sky = 0.8f * Pow(1.0f - SmoothStep(0.0f, 0.42f, v), 1.5f);
         float mist = 0.8f * (1.0f - SmoothStep(0.07f, 0.14f, std::fabs(v - 0.195f)));
         for (int x = 0; x < s.w; x++) {
             if (sky > 0.0f) canvas.Over(x, y, Mix(ToRgbf(0x0c2448), ToRgbf(0x16305e), (float)x / s.w), sky);
@@ -80,7 +81,7 @@ float GroundFade(float x, float z) {
     float along = z > kPathNear ? z - kPathNear : (z < kPathFar ? kPathFar - z : 0.0f);
     float d = std::sqrt(x * x + along * along);
     float t = (1.0f / kFadeFrom - 1.0f / std::fmax(d, kFadeFrom)) / (1.0f / kFadeFrom - 1.0f / kFadeTo);
-    return std::pow(Clamp01(t), 0.4f);
+    return Pow(Clamp01(t), 0.4f);
 }
 
 // Where the ice texture is darkest and calmest near its deep-blue bottom
@@ -189,12 +190,12 @@ void MakeTextScene(ContentPack& pack) {
     pack.Add("ground.lwo", ground.Write());
     const float seconds = 26.0f;
     pack.Add("fieldcam.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
-        Vec3 pos = {-6.0f + 0.5f * t + 2.0f * std::sin(t * 0.21f), 7.5f - 0.08f * t, 26.0f - 2.2f * t};
-        Vec3 target = {pos.x + 4.0f * std::sin(t * 0.13f + 0.4f), 0.5f, pos.z - 22.0f};
+        Vec3 pos = {-6.0f + 0.5f * t + 2.0f * Sin(t * 0.21f), 7.5f - 0.08f * t, 26.0f - 2.2f * t};
+        Vec3 target = {pos.x + 4.0f * Sin(t * 0.13f + 0.4f), 0.5f, pos.z - 22.0f};
         float rx, ry;
         LookAt(pos, target, rx, ry);
         Set3(k.position, pos.x, pos.y, pos.z);
-        Set3(k.rotation, rx, ry, 2.0f * std::sin(t * 0.3f));
+        Set3(k.rotation, rx, ry, 2.0f * Sin(t * 0.3f));
     })));
     XMLNode root{"demo", {}, {}};
     XMLNode& scene = root.Add("scene");

@@ -7,6 +7,7 @@
 #include "base/noise.h"
 #include "tools/content/draw2d.h"
 #include "tools/content/show.h"
+#include "base/fmath.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ Image MakeTunnelWall() {
             float edgeU = std::fmin(ru, 1.0f - ru), edgeV = std::fmin(rv, 1.0f - rv);
             float bevel = SmoothStep(0.0f, 0.08f, std::fmin(edgeU * 0.5f, edgeV));
             Rgbf c = base * (0.25f + 0.75f * bevel);
-            float rib = std::exp(-edgeU * edgeU / 0.00015f);
+            float rib = Exp(-edgeU * edgeU / 0.00015f);
             c = c + Rgbf{170, 235, 255} * (rib * 0.9f);
             // Every few panels carries a glowing slot.
             if ((h >> 8) % 5 == 0) {
@@ -82,7 +83,7 @@ Image MakeMindLayer(const LayerSize& size, const ContentFonts& f) {
         for (int x = 0; x < w; x++) {
             uint32_t& p = img.pixels[(size_t)y * w + x];
             if (inBar) OverRGBA(p, {1, 4, 12}, 0.94f);
-            float line = std::exp(-edge * edge / (0.5f * s + 0.3f));
+            float line = Exp(-edge * edge / (0.5f * s + 0.3f));
             float fade = SmoothStep(0.0f, 0.25f, std::fmin((float)x, (float)(w - x)) / w);
             if (line > 0.01f) OverRGBA(p, {120, 220, 255}, 0.85f * line * fade);
         }

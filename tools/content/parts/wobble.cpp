@@ -16,6 +16,7 @@
 #include "tools/content/scene_writers.h"
 #include "tools/content/show.h"
 #include "tools/content/vec3.h"
+#include "base/fmath.h"
 
 namespace {
 
@@ -62,16 +63,16 @@ Image MakeTunnelBackdrop(const LayerSize& s) {
     for (int y = 0; y < s.h; y++)
         for (int x = 0; x < s.w; x++) {
             float dx = (x + 0.5f - cx) / unit, dy = (y + 0.5f - cy) / unit;
-            float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+            float r = std::sqrt(dx * dx + dy * dy), a = Atan2(dy, dx);
             float z = 1.0f / (r + 0.06f);
             float u = (a / (2.0f * kPi) + 0.5f) * 24.0f;
-            float ribs = std::pow(0.5f + 0.5f * std::cos(z * 2.0f * kPi * 0.9f), 6.0f);
+            float ribs = Pow(0.5f + 0.5f * Cos(z * 2.0f * kPi * 0.9f), 6.0f);
             float panel = FractalNoise(u, z * 3.0f, 4, 71);
-            float seam = std::pow(std::fabs(std::cos(u * kPi)), 40.0f);
-            float fog = std::exp(-z * 0.16f);
+            float seam = Pow(std::fabs(Cos(u * kPi)), 40.0f);
+            float fog = Exp(-z * 0.16f);
             Rgbf c = Mix(ToRgbf(0x04102a), ToRgbf(0x2a6fa8), panel * 0.8f) * fog;
             c = c + ToRgbf(0x8fe8ff) * ((ribs * 0.55f + seam * 0.3f) * fog);
-            c = c + ToRgbf(0xd8f8ff) * (std::exp(-r * r / 0.012f) * 1.1f + 0.35f * std::exp(-r * r / 0.08f));
+            c = c + ToRgbf(0xd8f8ff) * (Exp(-r * r / 0.012f) * 1.1f + 0.35f * Exp(-r * r / 0.08f));
             float vignette = 1.0f - 0.55f * SmoothStep(0.8f, 1.6f, r);
             img.pixels[y * s.w + x] = PackRgbf(c * vignette);
         }
@@ -131,21 +132,21 @@ void MakeWobbleScene(ContentPack& pack) {
     Lcg rng(0xb10b);
     for (int i = 0; i < 10; i++) {
         float a = 2.0f * kPi * i / 10.0f;
-        Vec3 c = {std::cos(a) * 9.5f, (rng.Unit() - 0.5f) * 1.5f, std::sin(a) * 9.5f};
-        Vec3 axis = Normalised({std::cos(a), 0.6f, std::sin(a)});
+        Vec3 c = {Cos(a) * 9.5f, (rng.Unit() - 0.5f) * 1.5f, Sin(a) * 9.5f};
+        Vec3 axis = Normalised({Cos(a), 0.6f, Sin(a)});
         float size = 0.45f + 0.3f * rng.Unit();
         AddCrystal(ring, c, axis, size, size * 1.4f, size * 1.3f, rng.Unit() * kPi);
     }
     pack.Add("icering.lwo", ring.Write());
     const float seconds = 20.0f;
     pack.Add("blob.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
-        Set3(k.rotation, 20.0f * std::sin(t * 0.5f), 30.0f * t, 8.0f * std::sin(t * 0.3f));
+        Set3(k.rotation, 20.0f * Sin(t * 0.5f), 30.0f * t, 8.0f * Sin(t * 0.3f));
     })));
     pack.Add("icering.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
-        Set3(k.rotation, 24.0f + 8.0f * std::sin(t * 0.4f), -40.0f * t, 10.0f);
+        Set3(k.rotation, 24.0f + 8.0f * Sin(t * 0.4f), -40.0f * t, 10.0f);
     })));
     pack.Add("blobcam.mot", WriteSMOT(MotionPath(seconds, 1.5f, [](float t, SMOTKey& k) {
-        Set3(k.position, 0.8f * std::sin(t * 0.35f), 0.6f * std::sin(t * 0.27f), 29.0f - 2.0f * std::sin(t * 0.2f));
+        Set3(k.position, 0.8f * Sin(t * 0.35f), 0.6f * Sin(t * 0.27f), 29.0f - 2.0f * Sin(t * 0.2f));
     })));
     XMLNode root{"demo", {}, {}};
     XMLNode& scene = root.Add("scene");

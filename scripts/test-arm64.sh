@@ -1,0 +1,104 @@
+#!/bin/bash
+# The Linux arm64 build, made on this machine and run under qemu-user:
+#   1. sets up the cross compiler, the arm64 libraries (Debian multiarch) and
+#      qemu (scripts/deps/arm64.sh), and builds into build-arm64/ with
+#      cmake/toolchain-aarch64.cmake, using the host build's data.pak;
+#   2. the content generator built for arm64 must write the same data.pak,
+#      byte for byte, as the host's;
+#   3. the whole unit suite runs under qemu-aarch64;
+#   4. the show's frame digests and soundtrack must be the ones recorded in
+#      tests/digests/ (tests/check_digests.sh), as for the x86-64 build.
+#
+#   bash scripts/test-arm64.sh [HOST_BUILD_DIR]     (default build/, built first)
+#
+# Programs run as `timeout -s KILL N qemu-aarch64 ./prog`: without -L (the
+# multiarch loader finds the arm64 libraries; with -L an SDL program spins
+# forever) and killed with SIGKILL (qemu ignores SIGTERM). Environment:
+# ARM64_BUILD_DIR (build-arm64), ARM64_TIMEOUT (seconds per program, 1500),
+# ARM64_JOBS (2), and DIGEST_SIZES / DIGEST_SECONDS as tests/check_digests.sh
+# takes them.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+HOST=$(cd "${1:-build}" && pwd)
+ARM=${ARM64_BUILD_DIR:-$ROOT/build-arm64}
+QEMU=(timeout -s KILL "${ARM64_TIMEOUT:-1500}" qemu-aarch64)
+JOBS=${ARM64_JOBS:-2}
+T0=$SECONDS
+say() { echo "arm64: $*"; }
+
+[ -f "$HOST/data.pak" ] || { say "FAIL: $HOST/data.pak is missing (build the host first)"; exit 1; }
+bash scripts/deps/arm64.sh >/dev/null || { say "FAIL: setting up the arm64 toolchain"; exit 1; }
+
+mkdir -p "$ARM"
+say "building into $ARM"
+t=$SECONDS
+cmake -S "$ROOT" -B "$ARM" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-aarch64.cmake" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORMARK_BENCH=OFF -DVORMARK_DATA_PAK="$HOST/data.pak" \
+  >"$ARM/configure.log" 2>&1 || { tail -20 "$ARM/configure.log"; say "FAIL: configure"; exit 1; }
+nice -n 5 cmake --build "$ARM" -j "$JOBS" --target vormark-capture vormark_tests vormark-content \
+  >"$ARM/build.log" 2>&1 || { grep -E 'error|Error' "$ARM/build.log" | head -20; say "FAIL: build"; exit 1; }
+file -b "$ARM/vormark-capture" | grep -q 'ARM aarch64' || { say "FAIL: vormark-capture is not an arm64 program"; exit 1; }
+say "built in $((SECONDS - t)) s"
+
+# The checks run two at a time (one qemu process per core): the generator
+# beside the unit suite, then the two sizes of the show.
+LOGS=$(mktemp -d)
+trap 'rm -rf "$LOGS"' EXIT
+
+check_pak() {
+  local t=$SECONDS pak=$LOGS/data.pak
+  if ! (cd "$ARM" && "${QEMU[@]}" ./vormark-content "$pak" >/dev/null 2>"$LOGS/content.err"); then
+    say "FAIL: the arm64 content generator failed: $(tail -3 "$LOGS/content.err")"
+    return 1
+  fi
+  if ! cmp -s "$pak" "$HOST/data.pak"; then
+    say "FAIL: data.pak from the arm64 generator differs from the host's: $(cmp "$pak" "$HOST/data.pak" | head -1)"
+    return 1
+  fi
+  say "data.pak: the arm64 content generator writes the host's bytes ($(stat -c %s "$pak") bytes, $((SECONDS - t)) s)"
+}
+
+check_unit() {
+  local t=$SECONDS
+  if ! (cd "$ARM" && "${QEMU[@]}" ./vormark_tests --gtest_brief=1 >"$ARM/unit.log" 2>&1); then
+    grep -E '^\[  FAILED  \]|Failure' "$ARM/unit.log" | head -30
+    say "FAIL: unit tests under qemu (log: $ARM/unit.log)"
+    return 1
+  fi
+  local skipped
+  skipped=$(grep -A1 ': Skipped$' "$ARM/unit.log" | grep -v -e ': Skipped$' -e '^--$' | sort | uniq -c |
+    sed 's/^ *//' | paste -sd';' -)
+  say "unit tests: $(grep -E '^\[  PASSED  \]' "$ARM/unit.log")${skipped:+ (skipped: $skipped)} ($((SECONDS - t)) s)"
+}
+
+# pair NAME1 FUNCTION1... -- NAME2 FUNCTION2...: runs both at once, prints
+# their output in order; fails if either does.
+pair() {
+  local a=() b=() rc=0
+  while [ "$1" != -- ]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  "${a[@]}" >"$LOGS/a.out" 2>&1 &
+  local pa=$!
+  "${b[@]}" >"$LOGS/b.out" 2>&1 &
+  local pb=$!
+  wait $pa || rc=1
+  wait $pb || rc=1
+  cat "$LOGS/a.out" "$LOGS/b.out"
+  return $rc
+}
+
+status=0
+pair check_pak -- check_unit || status=1
+SIZES=${DIGEST_SIZES:-320x240 640x480}
+set -- $SIZES
+if [ $# -eq 2 ]; then
+  pair env DIGEST_SIZES="$1" bash tests/check_digests.sh "$ARM" "${QEMU[@]}" -- \
+       env DIGEST_SIZES="$2" bash tests/check_digests.sh "$ARM" "${QEMU[@]}" || status=1
+else
+  DIGEST_SIZES="$SIZES" bash tests/check_digests.sh "$ARM" "${QEMU[@]}" || status=1
+fi
+
+say "done in $((SECONDS - T0)) s"
+exit $status

@@ -1,0 +1,55 @@
+#!/bin/bash
+# Checks one build against the reference digests of tests/digests/: every
+# 30th frame of the show at 320x240 and 640x480 (30 fps), each part's digest
+# and the soundtrack's WAV must be exactly the recorded ones.
+#
+#   bash tests/check_digests.sh BUILD_DIR [RUNNER...]
+#
+# RUNNER as for scripts/show-digests.sh (qemu for the arm64 build);
+# VORMARK_SIMD passes through (scalar forces the plain paths). Environment:
+# DIGEST_SIZES (default "320x240 640x480"); DIGEST_SECONDS compares an
+# excerpt: the recorded frames up to its end (no part or WAV lines).
+set -uo pipefail
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:?build folder}
+shift
+RUNNER=("$@")
+SIZES=${DIGEST_SIZES:-320x240 640x480}
+LABEL="$(basename "$BUILD")${VORMARK_SIMD:+ VORMARK_SIMD=$VORMARK_SIMD}"
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+fail=0
+
+for size in $SIZES; do
+  ref=$ROOT/tests/digests/show-$size.txt
+  [ -s "$ref" ] || { echo "FAIL: $ref is missing (scripts/update-digests.sh makes it)"; fail=1; continue; }
+  start=$SECONDS
+  if ! bash "$ROOT/scripts/show-digests.sh" "$BUILD" "$size" "${RUNNER[@]}" >"$TMP/got.txt"; then
+    echo "FAIL: $LABEL $size: the capture did not finish"
+    fail=1
+    continue
+  fi
+  cp "$ref" "$TMP/want.txt"
+  if [ -n "${DIGEST_SECONDS:-}" ]; then
+    # An excerpt: the recorded frames up to the excerpt's last frame.
+    grep '^frame ' "$TMP/got.txt" >"$TMP/frames.txt"
+    mv "$TMP/frames.txt" "$TMP/got.txt"
+    grep '^frame ' "$ref" | head -n "$(wc -l <"$TMP/got.txt")" >"$TMP/want.txt"
+  fi
+  frames=$(grep -c '^frame ' "$TMP/got.txt")
+  what="$frames frames${DIGEST_SECONDS:+ (the first $DIGEST_SECONDS s)}"
+  [ -z "${DIGEST_SECONDS:-}" ] && what="$what, $(grep -c '^part ' "$TMP/got.txt") parts and the WAV"
+  if [ "$frames" -eq 0 ]; then
+    echo "FAIL: $LABEL $size: no frame digests"
+    fail=1
+  elif cmp -s "$TMP/want.txt" "$TMP/got.txt"; then
+    echo "digests: $LABEL $size: $what as recorded ($((SECONDS - start)) s)"
+  else
+    echo "FAIL: $LABEL $size: not as recorded in $ref (- recorded, + this build):"
+    diff "$TMP/want.txt" "$TMP/got.txt" | grep '^[<>]' | head -12 | sed 's/^</  -/; s/^>/  +/'
+    echo "  frames that differ: $(diff <(grep '^frame ' "$TMP/want.txt") \
+      <(grep '^frame ' "$TMP/got.txt") | grep -c '^>')"
+    fail=1
+  fi
+done
+exit $fail
