@@ -1,8 +1,9 @@
 #!/bin/bash
 # Sets everything up, builds and runs every test: the unit tests and the
-# end-to-end runs of the real binaries under Xvfb, then the unit suite under
-# ASan + UBSan, the threaded tests under ThreadSanitizer, and a short run of
-# every fuzzer. CI runs exactly this.
+# end-to-end runs of the real binaries under Xvfb, then the Windows build's
+# tests under wine, the unit suite under ASan + UBSan, the threaded tests
+# under ThreadSanitizer, and a short run of every fuzzer. CI runs exactly
+# this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,6 +12,9 @@ bash scripts/build.sh
 status=0
 echo "test: running the test suite"
 (cd build && ctest --output-on-failure -j 2) || status=1
+
+echo "test: the Windows build under wine"
+bash scripts/test-win.sh || status=1
 
 echo "test: sanitizer builds"
 bash scripts/test-sanitizers.sh asan tsan || status=1
