@@ -25,6 +25,13 @@ echo "build-win: third-party libraries (scripts/deps/win64.sh)"
 PREFIX=$(bash scripts/deps/win64.sh | tail -n 1)
 [ -f "$PREFIX/.complete" ] || { echo "build-win: no library prefix ($PREFIX)"; exit 1; }
 
+# A new prefix (new library versions, a changed build script) has other
+# paths: CMake's cached pkg-config results would still name the old ones.
+if [ -f "$BUILD_WIN/CMakeCache.txt" ] &&
+   ! grep -qx "VORMARK_DEPS_PREFIX:[A-Z]*=$PREFIX" "$BUILD_WIN/CMakeCache.txt"; then
+  echo "build-win: the library prefix changed, configuring $BUILD_WIN afresh"
+  rm -rf "$BUILD_WIN/CMakeCache.txt" "$BUILD_WIN/CMakeFiles"
+fi
 echo "build-win: configuring $BUILD_WIN against $PREFIX"
 log="/tmp/vormark-$(basename "$BUILD_WIN").configure.log"
 # The same build type and flags as the Linux build, so that the two builds'
