@@ -36,12 +36,18 @@ wait_named() {
   done
   return 1
 }
+# A screenshot of the whole screen, as an X window dump: much quicker than
+# import on a busy machine; ImageMagick reads it as it is.
+shot() { xwd -root -silent >"$1" 2>/dev/null && [ -s "$1" ]; }
 origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'; }
 colours() { convert "$1" -format "%k" info:; }
 parts_started() { tr -d '\r' <"$OUT/out.txt" | grep -cx "SYNC!  0"; }
 log() { tr -d '\r' <"$OUT/out.txt" "$OUT/err.txt" 2>/dev/null | tail -n 15; }
 
-start_x 24
+# A 640x480 desktop: the fullscreen show needs no scaling, which under wine
+# goes through Direct3D on a software OpenGL and would take the CPU that the
+# screenshots need to land inside part 1.
+start_x 24 640x480
 (cd "$BUILD_WIN" && exec wine ./vormark.exe) >"$OUT/out.txt" 2>"$OUT/err.txt" &
 PID=$!
 
@@ -66,36 +72,43 @@ echo "demo window up"
 best=0
 for i in $(seq 30); do
   [ "$(parts_started)" -eq 0 ] || break
-  import -window root "$OUT/load.png" 2>/dev/null || continue
-  b=$(mean_brightness "$OUT/load.png")
-  if awk "BEGIN{exit !($b > $best)}"; then best=$b; cp "$OUT/load.png" "$SHOTS/loading.png"; fi
+  shot "$OUT/load.xwd" || continue
+  b=$(mean_brightness "$OUT/load.xwd")
+  if awk "BEGIN{exit !($b > $best)}"; then best=$b; convert "$OUT/load.xwd" "$SHOTS/loading.png"; fi
   awk "BEGIN{exit !($best > 5)}" && break
 done
 echo "loading: brightest shot $best %"
 awk "BEGIN{exit !($best > 2)}" || fail "the loading image never showed: $(log)"
 
-# 4. Part 1 starts on the music's first sync; from its second second on the
-#    emblem flashes on every other beat and fades to black in about a
-#    second (3 to 9 % brightness at the flash, thousands of colours): the
-#    best of a few shots, each kept only if part 2 has not begun by the time
-#    it was taken.
+# 4. Part 1 starts on the music's first sync and lasts 11.5 s; from its
+#    second second on the emblem flashes on every other beat and fades to
+#    black in about a second (3 to 9 % brightness at the flash, thousands of
+#    colours): the best of a few shots, each kept only if part 2 has not
+#    begun by the time it was taken.
 for _ in $(seq 240); do
   [ "$(parts_started)" -ge 1 ] && break
   kill -0 "$PID" 2>/dev/null || fail "the demo ended before part 1: $(log)"
   sleep 0.25
 done
 [ "$(parts_started)" -ge 1 ] || fail "part 1 never started: $(log)"
-sleep 2
-best=0; best_colours=0
-for i in $(seq 8); do
-  import -window root "$OUT/part1.png" 2>/dev/null || continue
-  [ "$(parts_started)" -eq 1 ] || break
-  b=$(mean_brightness "$OUT/part1.png")
-  if awk "BEGIN{exit !($b > $best)}"; then
-    best=$b; best_colours=$(colours "$OUT/part1.png"); cp "$OUT/part1.png" "$SHOTS/part1.png"
-  fi
-  sleep 0.3
+sleep 1.5
+taken=0
+for i in $(seq 12); do
+  shot "$OUT/part1-$i.xwd" || continue
+  [ "$(parts_started)" -eq 1 ] || { rm -f "$OUT/part1-$i.xwd"; break; }
+  taken=$i
+  sleep 0.25
 done
+best=0; best_colours=0; shots=""
+for i in $(seq "$taken"); do
+  [ -f "$OUT/part1-$i.xwd" ] || continue
+  b=$(mean_brightness "$OUT/part1-$i.xwd")
+  shots="$shots $b"
+  if awk "BEGIN{exit !($b > $best)}"; then
+    best=$b; best_colours=$(colours "$OUT/part1-$i.xwd"); convert "$OUT/part1-$i.xwd" "$SHOTS/part1.png"
+  fi
+done
+echo "part 1: shots at$shots %"
 echo "part 1: brightest shot $best %, $best_colours colours"
 awk "BEGIN{exit !($best > 1)}" && [ "$best_colours" -gt 1000 ] ||
   fail "no picture in part 1 (brightness $best %, $best_colours colours)"
