@@ -37,14 +37,18 @@ cp build/data.pak "$REL/data.pak"
 upstream() {
   sed -n "s/^source $1 //p" "$MANIFEST" | sed -E 's/^[0-9]+://; s/[-+~].*$//; s/\.dfsg$//'
 }
-gcc_version=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
+gcc_version=$(sed -n 's/^tool g++-mingw-w64-x86-64-posix //p' "$MANIFEST" | sed -E 's/[-+~].*$//')
+[ -n "$gcc_version" ] || { echo "release-win: no compiler version in $MANIFEST"; exit 1; }
 text=$(cat docs/release/vormark.txt)
 for pkg in libsdl2 libxmp zlib libpng1.6 expat imgui; do
   v=$(upstream "$pkg")
   [ -n "$v" ] || { echo "release-win: no version of $pkg in $MANIFEST"; exit 1; }
   text=${text//@$pkg@/$v}
 done
+mingw_version=$(sed -n 's/^tool mingw-w64-x86-64-dev //p' "$MANIFEST" | sed -E 's/[-+~].*$//')
+[ -n "$mingw_version" ] || { echo "release-win: no MinGW-w64 version in $MANIFEST"; exit 1; }
 text=${text//@gcc@/$gcc_version}
+text=${text//@mingw@/$mingw_version}
 if grep -q '@[a-z0-9.]*@' <<<"$text"; then
   echo "release-win: unfilled names in vormark.txt: $(grep -o '@[a-z0-9.]*@' <<<"$text" | sort -u | tr '\n' ' ')"
   exit 1
