@@ -1,10 +1,11 @@
 #!/bin/bash
-# The Windows part of the test command: cross-builds the demo for Windows x64
-# (scripts/build-win.sh: the Linux build's data.pak and vormark-capture, the
-# cached third-party libraries, build-win/), makes one private wine prefix for
+# The Windows part of the test command: makes one private wine prefix for
 # this run (build-win/wine-prefix; wine's first start is slow, so it is made
-# once here and shared by the tests), and runs every tests/win/*.sh under
-# wine, one after the other. Prints how long each step took.
+# once here and shared by the library build's own check and the tests),
+# cross-builds the demo for Windows x64 (scripts/build-win.sh: the Linux
+# build's data.pak and vormark-capture, the cached third-party libraries,
+# build-win/), and runs every tests/win/*.sh under wine, one after the other.
+# Prints how long each step took.
 #
 #   bash scripts/test-win.sh
 set -uo pipefail
@@ -13,12 +14,10 @@ BUILD_WIN=${BUILD_WIN:-build-win}
 T0=$SECONDS
 step() { echo "test-win: $1 in $(($SECONDS - $2)) s"; }
 
+# The wine prefix first: the library build's own check runs under wine too
+# and uses it (VORMARK_WINEPREFIX), so a fresh machine starts wine once.
 t=$SECONDS
-BUILD_TARGETS="vormark-capture" bash scripts/build-win.sh || { echo "test-win: FAILED to build"; exit 1; }
-step "built" $t
-
-t=$SECONDS
-export WINEPREFIX=$PWD/$BUILD_WIN/wine-prefix
+export WINEPREFIX=$PWD/$BUILD_WIN/wine-prefix VORMARK_WINEPREFIX=$PWD/$BUILD_WIN/wine-prefix
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 timeout 60 wineserver -k 2>/dev/null || true
 rm -rf "$WINEPREFIX"
@@ -30,6 +29,13 @@ if ! DISPLAY= timeout 300 wine wineboot --init >/dev/null 2>&1; then
 fi
 timeout 120 wineserver -w || true
 step "made the wine prefix" $t
+
+t=$SECONDS
+BUILD_TARGETS="vormark-capture" bash scripts/build-win.sh || { echo "test-win: FAILED to build"; exit 1; }
+# A check run under wine without a display may have left the server up.
+timeout 60 wineserver -k 2>/dev/null || true
+timeout 60 wineserver -w 2>/dev/null || true
+step "built" $t
 
 status=0
 for script in tests/win/*.sh; do

@@ -76,7 +76,9 @@ done
 [ $bad -eq 0 ] || fail "damaged content ends differently on Windows than on Linux"
 echo "ok: ${#CASES[@]} damaged files end as on Linux"
 
-# 2. The message box of the real demo.
+# 2. The message box of the real demo. The wine server of the headless runs
+#    has no display: it goes first, so that the demo's starts on the new one.
+wine_stop
 start_x 24
 dir=$(damaged_folder box emblem.lwo truncated)
 (cd "$dir" && VORMARK_NO_DIALOG=1 exec wine "$BUILD_WIN/vormark.exe") >"$OUT/box.out" 2>"$OUT/box.err" &
