@@ -1,15 +1,35 @@
 #include "base/timer.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <ctime>
+#endif
 
 FrameTimer Timer;
 
+#ifdef _WIN32
+// Windows' own monotonic clock, in its own counts (the frequency is fixed at
+// boot, so it is read once).
+int64_t MonotonicClock(int64_t* countsPerSecond) {
+    static const int64_t frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return (int64_t)f.QuadPart;
+    }();
+    if (countsPerSecond) *countsPerSecond = frequency;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return (int64_t)now.QuadPart;
+}
+#else
 int64_t MonotonicClock(int64_t* countsPerSecond) {
     if (countsPerSecond) *countsPerSecond = 1000000000;
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (int64_t)ts.tv_sec * 1000000000 + ts.tv_nsec;
 }
+#endif
 
 double FrameTimer::Elapsed() const {
     int64_t now = clock(nullptr);

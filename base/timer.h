@@ -7,7 +7,8 @@
 // counts per second through countsPerSecond.
 typedef int64_t (*TimerClock)(int64_t* countsPerSecond);
 
-// The default clock: CLOCK_MONOTONIC in nanoseconds.
+// The default clock: CLOCK_MONOTONIC in nanoseconds (on Windows the
+// performance counter in its own counts).
 int64_t MonotonicClock(int64_t* countsPerSecond);
 
 class FrameTimer {

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 DisplayState Display;
 
@@ -78,7 +77,7 @@ static void EndNow() {
     CloseDisplay();
     fflush(stdout);
     fflush(stderr);
-    _exit(0);
+    _Exit(0);
 }
 
 void PumpDisplayEvents() {

@@ -50,22 +50,40 @@ SDL_GLContext glContext = nullptr;
 GLuint logoTexture = 0, sideTexture = 0;
 bool infoShown = false;
 
+bool FileExists(const char* path) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    fclose(f);
+    return true;
+}
+
 const char* FindFont(const char* name) {
     static char path[512];
+#ifdef _WIN32
+    // Windows: DejaVu where the user installed it; the host's DejaVu under
+    // wine (whose drive Z: is the host's root, so the folders below work);
+    // else Windows' own dialog font, Tahoma, in the same weight.
+    const char* windows = getenv("WINDIR");
+    snprintf(path, sizeof(path), "%s\\Fonts\\%s", windows ? windows : "C:\\Windows", name);
+    if (FileExists(path)) return path;
+#endif
     static const char* const folders[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
                                           "/usr/share/fonts/TTF/"};
     for (const char* folder : folders) {
         snprintf(path, sizeof(path), "%s%s", folder, name);
-        if (FILE* f = fopen(path, "rb")) {
-            fclose(f);
-            return path;
-        }
+        if (FileExists(path)) return path;
     }
+#ifdef _WIN32
+    snprintf(path, sizeof(path), "%s\\Fonts\\%s", windows ? windows : "C:\\Windows",
+             strstr(name, "Bold") ? "tahomabd.ttf" : "tahoma.ttf");
+    if (FileExists(path)) return path;
+#endif
     return nullptr;
 }
 
-// A font from the system's DejaVu files, or ImGui's own font at that size
-// when they are missing: the dialog stays usable either way.
+// A font from the system's DejaVu files (on Windows also Tahoma), or ImGui's
+// own font at that size when they are missing: the dialog stays usable
+// either way.
 ImFont* AddFont(ImGuiIO& io, const char* file, float size) {
     if (const char* path = FindFont(file)) {
         if (ImFont* f = io.Fonts->AddFontFromFileTTF(path, size)) return f;

@@ -1,15 +1,31 @@
 // The demo's entry: choose, open the display, then step the demo until the
 // show is over.
-#include <unistd.h>
+#include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "base/msgbox.h"
 #include "display/display.h"
 #include "driver/demo.h"
 #include "driver/demo_step.h"
 #include "driver/dialog.h"
+#include "driver/own_console.h"
+
+// A reason to stop, as "vormark: text" on stderr; on Windows in a box as well,
+// since a console of its own is hidden.
+static void Fail(const char* text) {
+#ifdef _WIN32
+    ShowMessageBox(text, "vormark");
+#else
+    fprintf(stderr, "vormark: %s\n", text);
+#endif
+}
 
 int main(int, char**) {
+    // The program keeps its own main() (SDL_MAIN_HANDLED on Windows).
+    SDL_SetMainReady();
+    HideOwnConsole();
     if (RunStartupDialog()) {
         while (StartupDialogStep()) {
         }
@@ -18,13 +34,17 @@ int main(int, char**) {
     if (ExitRequested) return 0;
 
     if (!OpenDisplay("Vormark  -  Talvren ", ScreenWidth, ScreenHeight, WindowedMode)) {
-        fprintf(stderr, "vormark: cannot open the display: %s\n", DisplayError());
+        char text[600];
+        snprintf(text, sizeof(text), "cannot open the display: %s", DisplayError());
+        Fail(text);
         return 1;
     }
     while (DemoStep()) {
     }
     if (Demo.failed) {
-        fprintf(stderr, "vormark: cannot allocate a %dx%d screen\n", ScreenWidth, ScreenHeight);
+        char text[100];
+        snprintf(text, sizeof(text), "cannot allocate a %dx%d screen", ScreenWidth, ScreenHeight);
+        Fail(text);
         CloseDisplay();
         return 1;
     }
@@ -33,5 +53,5 @@ int main(int, char**) {
     // while the audio thread plays.
     CloseDisplay();
     fflush(stdout);
-    _exit(Demo.exitStatus);
+    _Exit(Demo.exitStatus);
 }

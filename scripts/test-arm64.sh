@@ -34,7 +34,8 @@ mkdir -p "$ARM"
 say "building into $ARM"
 t=$SECONDS
 cmake -S "$ROOT" -B "$ARM" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-aarch64.cmake" \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORMARK_BENCH=OFF -DVORMARK_DATA_PAK="$HOST/data.pak" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORMARK_BENCH=OFF -DVORMARK_TESTS=ON -DVORMARK_CONTENT=ON \
+  -DVORMARK_INSPECT=OFF -DVORMARK_DATA_PAK="$HOST/data.pak" \
   >"$ARM/configure.log" 2>&1 || { tail -20 "$ARM/configure.log"; say "FAIL: configure"; exit 1; }
 nice -n 5 cmake --build "$ARM" -j "$JOBS" --target vormark-capture vormark_tests vormark-content \
   >"$ARM/build.log" 2>&1 || { grep -E 'error|Error' "$ARM/build.log" | head -20; say "FAIL: build"; exit 1; }

@@ -2,9 +2,10 @@
 # Sets everything up, builds and runs every test: the unit tests and the
 # end-to-end runs of the real binaries under Xvfb (the show's frame digests
 # with the fast paths and with the scalar path among them), the arm64 build
-# under qemu (unit suite, data.pak, frame digests and soundtrack), then the
-# unit suite under ASan + UBSan, the threaded tests under ThreadSanitizer,
-# and a short run of every fuzzer. CI runs exactly this.
+# under qemu (unit suite, data.pak, frame digests and soundtrack), the Windows
+# build's tests under wine, then the unit suite under ASan + UBSan, the
+# threaded tests under ThreadSanitizer, and a short run of every fuzzer. CI
+# runs exactly this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh arm64
@@ -16,6 +17,9 @@ echo "test: running the test suite"
 
 echo "test: the arm64 build under qemu"
 bash scripts/test-arm64.sh build || status=1
+
+echo "test: the Windows build under wine"
+bash scripts/test-win.sh || status=1
 
 echo "test: sanitizer builds"
 bash scripts/test-sanitizers.sh asan tsan || status=1

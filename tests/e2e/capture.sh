@@ -66,4 +66,21 @@ diff=$((frames - expect)); diff=${diff#-}
 [ "$diff" -le 1 ] || fail "drew $frames frames after the music started, expected $expect (tenth change at $t10 s)"
 echo "whole show: ten part changes, $frames frames for $t10 s of music; module ends at $duration s;"
 echo "  its sound: last half second at RMS $tail dB, the last hit peaks at $last dB"
+
+# 4. Frames and a video into a folder that does not exist yet, whose name has
+#    a space and a quote (the shell's quoting of ffmpeg's command lines): the
+#    MP4 holds the frames and the soundtrack, and no temporary file is left.
+if command -v ffprobe >/dev/null; then
+  odd="$OUT/a b/it's"
+  before=$(ls /tmp | grep -c '^vormark-video' || true)
+  ./vormark-capture --size 320x240 --fps 30 --seconds 2 --frames "$odd/frames" --every 30 \
+    --video "$odd/show.mp4" >/dev/null 2>"$OUT/video.err" || fail "capture to $odd failed: $(tail -3 "$OUT/video.err")"
+  [ "$(ls "$odd/frames" | wc -l)" -ge 4 ] || fail "no frames in $odd/frames"
+  streams=$(ffprobe -v error -show_entries stream=codec_type,duration -of csv=p=0 "$odd/show.mp4" | sort)
+  grep -q '^video,3\.' <<<"$streams" && grep -q '^audio,3\.' <<<"$streams" ||
+    fail "the video lacks its frames or its sound (3 s: 1 s of loading, 2 s of show): $streams"
+  after=$(ls /tmp | grep -c '^vormark-video' || true)
+  [ "$after" -eq "$before" ] || fail "temporary video files left in /tmp"
+  echo "video: $(tr '\n' ' ' <<<"$streams")in a folder named with a space and a quote"
+fi
 echo "PASS"

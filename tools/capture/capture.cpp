@@ -4,8 +4,6 @@
 // thread in lock-step with the frames, so every sync lands on a fixed frame.
 // Frames go to PNG files, an MP4 (through ffmpeg) or nowhere; the soundtrack
 // to a WAV; per-part draw times to a statistics table.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +20,7 @@
 #include "base/timer.h"
 #include "media/png_write.h"
 #include "parts/part_table.h"
+#include "tools/capture/host_shell.h"
 #include "tools/capture/sha256.h"
 #include "tools/capture/wav.h"
 
@@ -217,26 +216,23 @@ static void ParseOptions(int argc, char** argv) {
 }
 
 static void OpenVideo() {
-    if (system("command -v ffmpeg >/dev/null 2>&1") != 0) {
+    if (!HaveProgram("ffmpeg")) {
         fprintf(stderr, "vormark-capture: --video needs ffmpeg, which is not installed "
                         "(apt-get install ffmpeg)\n");
         exit(1);
     }
-    char tmpl[] = "/tmp/vormark-video-XXXXXX";
-    int fd = mkstemp(tmpl);
-    if (fd < 0) {
+    std::string base = TemporaryName("vormark-video");
+    if (base.empty()) {
         fprintf(stderr, "vormark-capture: cannot make a temporary file\n");
         exit(1);
     }
-    close(fd);
-    videoTemp = std::string(tmpl) + ".mp4";
-    unlink(tmpl);
+    videoTemp = base + ".mp4";
     char cmd[1024];
     snprintf(cmd, sizeof(cmd),
              "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgr0 -s %dx%d -r %d -i - "
-             "-c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p '%s'",
-             opt.width, opt.height, opt.fps, videoTemp.c_str());
-    videoPipe = popen(cmd, "w");
+             "-c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p %s",
+             opt.width, opt.height, opt.fps, QuoteArgument(videoTemp).c_str());
+    videoPipe = OpenPipeTo(cmd);
     if (!videoPipe) {
         fprintf(stderr, "vormark-capture: cannot start ffmpeg\n");
         exit(1);
@@ -246,7 +242,7 @@ static void OpenVideo() {
 // Puts the soundtrack under the frames: silence for the frames before the
 // music started, then the music as played.
 static int FinishVideo() {
-    if (pclose(videoPipe) != 0) {
+    if (ClosePipe(videoPipe) != 0) {
         fprintf(stderr, "vormark-capture: ffmpeg failed to encode the frames\n");
         return 1;
     }
@@ -258,11 +254,12 @@ static int FinishVideo() {
         fprintf(stderr, "vormark-capture: cannot write %s\n", wavTemp.c_str());
         return 1;
     }
-    std::string cmd = "ffmpeg -loglevel error -y -i '" + videoTemp + "' -i '" + wavTemp +
-                      "' -c:v copy -c:a aac -b:a 192k -shortest '" + opt.video + "'";
-    int rc = system(cmd.c_str());
-    unlink(videoTemp.c_str());
-    unlink(wavTemp.c_str());
+    std::string cmd = "ffmpeg -loglevel error -y -i " + QuoteArgument(videoTemp) + " -i " +
+                      QuoteArgument(wavTemp) + " -c:v copy -c:a aac -b:a 192k -shortest " +
+                      QuoteArgument(opt.video);
+    int rc = RunCommand(cmd);
+    remove(videoTemp.c_str());
+    remove(wavTemp.c_str());
     if (rc != 0) {
         fprintf(stderr, "vormark-capture: ffmpeg could not write %s\n", opt.video.c_str());
         return 1;
@@ -299,10 +296,9 @@ int main(int argc, char** argv) {
     MessageBoxesEnabled = 0;
     ScreenWidth = opt.width;
     ScreenHeight = opt.height;
-    progressOnTerminal = isatty(2);
+    progressOnTerminal = StderrIsTerminal();
     if (!opt.framesDir.empty()) {
-        std::string cmd = "mkdir -p '" + opt.framesDir + "'";
-        if (system(cmd.c_str()) != 0) {
+        if (!MakeFolders(opt.framesDir)) {
             fprintf(stderr, "vormark-capture: cannot make %s\n", opt.framesDir.c_str());
             return 1;
         }
@@ -363,5 +359,5 @@ int main(int argc, char** argv) {
     if (opt.stats) PrintStats();
     fflush(stdout);
     // Like the demo, end without tearing the loaded show down.
-    _exit(rc);
+    _Exit(rc);
 }

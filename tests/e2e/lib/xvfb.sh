@@ -1,6 +1,7 @@
 # Shared helpers for the end-to-end tests: a private X server with a small
 # window manager (fullscreen windows are only resized when one runs).
-# Source this file; call start_x DEPTH, and stop_x runs on exit.
+# Source this file; call start_x DEPTH [WxH] (1280x1024 unless given), and
+# stop_x runs on exit.
 
 if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
   echo "SKIP: Xvfb or xdotool is not installed"
@@ -16,11 +17,11 @@ trap stop_x EXIT
 
 # Picks a free display number and starts Xvfb + matchbox on it.
 start_x() {
-  local depth=${1:-24} n
+  local depth=${1:-24} size=${2:-1280x1024} n
   for n in $(seq 140 199); do
     if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then break; fi
   done
-  Xvfb ":$n" -screen 0 "1280x1024x$depth" -nolisten tcp >/dev/null 2>&1 &
+  Xvfb ":$n" -screen 0 "${size}x$depth" -nolisten tcp >/dev/null 2>&1 &
   XPIDS+=($!)
   export DISPLAY=":$n"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
