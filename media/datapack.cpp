@@ -16,6 +16,19 @@
 
 DataPack Pack;
 
+// Files are opened only for reading, never as a controlling terminal, and
+// without blocking on what is not a regular file. Windows has none of these
+// flags (nor pipes or sockets that stat shows), but needs binary mode, or its
+// C library would turn CR LF into LF.
+#ifdef _WIN32
+static const int kOpenFlags = O_RDONLY | O_BINARY;
+#else
+static const int kOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+#endif
+#ifndef S_ISSOCK
+#define S_ISSOCK(mode) 0
+#endif
+
 // Nothing the demo loads comes near this; a larger size is a damaged
 // archive or a file that is not ours, refused before anything is allocated.
 static const long kMaxFileSize = 256L * 1024 * 1024;
@@ -75,7 +88,7 @@ static const char* ArchiveProblem(const char* archiveName, char* buffer, size_t 
         return buffer;
     }
     if (st.st_size == 0) return "the file is empty";
-    int fd = open(archiveName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open(archiveName, kOpenFlags);
     if (fd < 0) {
         snprintf(buffer, size, "%s", strerror(errno));
         return buffer;
@@ -151,7 +164,7 @@ static Loose ReadLoose(const char* path, MemFile& file) {
         SkipLoose(path, why);
         return Loose::kSkipped;
     }
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    int fd = open(path, kOpenFlags);
     if (fd < 0) {
         SkipLoose(path, strerror(errno));
         return Loose::kSkipped;

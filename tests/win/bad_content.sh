@@ -111,6 +111,9 @@ rc=$?
 text=$(unix_lines "$OUT/box.err" | grep -F "emblem.lwo" | head -1)
 echo "after OK: status $rc, stderr: $text"
 [ "$rc" -ne 0 ] || fail "status 0 after the damaged mesh"
-[ "$text" = "Error in XML: emblem.lwo Could not open" ] ||
-  fail "the message does not name the file: $(unix_lines "$OUT/box.err")"
+# The same words as the Linux build's for the same damage (case 1 ran it).
+expected=$(grep -hF "emblem.lwo" "$OUT/emblem.lwo-truncated/linux.err" | head -1)
+[ -n "$expected" ] || fail "the Linux build gave no line naming emblem.lwo"
+[ "$text" = "$expected" ] ||
+  fail "the message is not the Linux build's ($expected): $(unix_lines "$OUT/box.err")"
 echo "PASS: damaged content stops as on Linux; the message box names the file and holds the demo"

@@ -5,6 +5,11 @@
 # and the first seconds of part 1 - from the same data.pak on the same
 # virtual clock, and every K-th frame is compared.
 #
+# The Linux build's elementary functions are SLEEF's deterministic ones; the
+# Windows build has no SLEEF (its libraries come from Debian's source
+# packages, and SLEEF's is not to be had) and takes MinGW's C library, whose
+# last bits differ: so a few frames may differ by a few pixels.
+#
 # Every frame must be in the same part on both. Frames whose digests differ
 # are compared pixel by pixel from their PNG files: the count of differing
 # pixels and the largest difference per channel are reported, and the mean
