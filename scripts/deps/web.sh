@@ -1,0 +1,272 @@
+#!/bin/bash
+# Builds the program's third-party libraries for the browser (WebAssembly)
+# with Debian's emscripten 3.1.6, from Debian's own source packages, as static
+# libraries in one prefix, and proves them with check/deps_check.cpp under
+# node. Prints the prefix on its last line of stdout (progress on stderr):
+#
+#   export NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
+#   PREFIX=$(bash scripts/deps/web.sh)
+#   cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-web.cmake \
+#         -DVORMARK_DEPS_PREFIX="$PREFIX"
+#
+# Cached as $VORMARK_DEPS_CACHE/web-<key> (default cache
+# /var/cache/vormark-deps), the key made from the source package versions, the
+# emscripten version and the hashes of this script and lib.sh.
+#
+# Prefix layout:
+#   include/         zlib.h zconf.h, minizip/, png.h pngconf.h pnglibconf.h
+#                    (and libpng16/), expat.h, xmp.h, SDL2/
+#   lib/             libz.a libminizip.a libpng16.a (libpng.a) libexpat.a
+#                    libxmp.a libSDL2.a
+#   lib/pkgconfig/   zlib minizip libpng(16) expat libxmp sdl2 .pc
+#   manifest.txt     key, versions, flags; logs/ the build logs
+# Dear ImGui is not built: the page has its own HTML form for the start-up
+# dialog. FreeType neither: only the content tool uses it, on Linux.
+#
+# What a consumer needs (sdl2.pc carries the link flag, the rest is the
+# program's own):
+#   environment     NODE_PATH=/usr/share/nodejs (the optimiser needs acorn)
+#                   NODE_OPTIONS=--no-experimental-fetch (node 20's fetch()
+#                   breaks the 3.1.6 loader and autoconf's test programs)
+#   link            '-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall'
+#                   (SDL's audio calls them from inline JS; without it the
+#                   audio fails at run time). In sdl2.pc already.
+#   include order   <emscripten.h> before <xmp.h>: xmp.h includes it inside
+#                   its extern "C" block, which breaks its C++ parts.
+#   under node      -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
+#   never           -sUSE_SDL=2, -sUSE_ZLIB=1, -sUSE_LIBPNG=1 (ports download
+#                   and fail here; their headers would also shadow these)
+#   SDL             built without threads: the audio callback runs on the main
+#                   thread; the dummy video driver is in (for runs under node).
+set -Eeuo pipefail
+VD_TAG=web
+# shellcheck source=lib.sh
+source "$(dirname "$(realpath "$0")")/lib.sh"
+SCRIPT=$(realpath "$0")
+
+SRC_PKGS=(zlib libpng1.6 expat libxmp libsdl2)
+TOOL_PKGS=(emscripten binaryen nodejs node-acorn cmake make pkgconf dpkg-dev file)
+KEY_TOOLS=(emscripten binaryen llvm-14 clang-14)
+
+vd_apt_install "${TOOL_PKGS[@]}"
+vd_enable_deb_src
+KEY=$(vd_key "$SCRIPT" "${SRC_PKGS[@]}" -- "${KEY_TOOLS[@]}")
+PREFIX="$VD_CACHE/web-$KEY"
+if [ -f "$PREFIX/.complete" ]; then
+  vd_log "cached prefix $PREFIX"
+  echo "$PREFIX"
+  exit 0
+fi
+vd_lock web
+if [ -f "$PREFIX/.complete" ]; then
+  vd_log "cached prefix $PREFIX"
+  echo "$PREFIX"
+  exit 0
+fi
+T0=$SECONDS
+vd_log "building a new prefix $PREFIX"
+
+export NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
+export CC=emcc CXX=em++ AR=emar RANLIB=emranlib
+export CFLAGS="-O2 -ffp-contract=off" CXXFLAGS="-O2 -ffp-contract=off"
+export PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" PKG_CONFIG_PATH=""
+BUILD="$VD_CACHE/build/web-$KEY"
+VD_LOGDIR="$PREFIX/logs"
+MAKE=("${VD_NICE[@]}" make -j "$VD_JOBS")
+
+declare -A SRC
+for p in "${SRC_PKGS[@]}"; do SRC[$p]=$(vd_fetch_src "$p"); done
+
+rm -rf "$PREFIX" "$BUILD"
+mkdir -p "$PREFIX/include" "$PREFIX/lib/pkgconfig" "$BUILD"
+
+# compile_all OUTDIR FLAGS... -- SOURCES...: compiles C files in parallel
+# (object names from their paths, so equal base names do not collide).
+compile_all() {
+  local out=$1; shift
+  local flags=()
+  while [ "$1" != "--" ]; do flags+=("$1"); shift; done
+  shift
+  mkdir -p "$out"
+  printf '%s\n' "$@" | "${VD_NICE[@]}" xargs -P "$VD_JOBS" -I{} sh -c '
+    src=$1; out=$2; shift 2
+    obj="$out/$(echo "$src" | sed "s|^\./||; s|/|_|g; s|\.c$|.o|")"
+    echo "emcc $src"
+    emcc "$@" -c "$src" -o "$obj"' _ {} "$out" "${flags[@]}"
+}
+
+# zlib: its configure script, static only (its CMake build also makes the
+# DLL-style shared target and wants a Windows resource file).
+build_zlib() {
+  cp -a "${SRC[zlib]}" "$BUILD/zlib"
+  cd "$BUILD/zlib"
+  "${VD_NICE[@]}" emconfigure ./configure --static --prefix="$PREFIX"
+  "${MAKE[@]}" libz.a
+  make install
+}
+
+# minizip: contrib/minizip compiled directly. _LARGEFILE64_SOURCE makes musl
+# declare fopen64 and friends, which ioapi.c uses.
+build_minizip() {
+  local src="${SRC[zlib]}/contrib/minizip" f version
+  mkdir -p "$BUILD/minizip" "$PREFIX/include/minizip"
+  cd "$BUILD/minizip"
+  for f in ioapi mztools unzip zip; do
+    "${VD_NICE[@]}" emcc $CFLAGS -D_LARGEFILE64_SOURCE -Wall -I"$PREFIX/include" \
+      -c "$src/$f.c" -o "$f.o"
+  done
+  emar rcs "$PREFIX/lib/libminizip.a" ./*.o
+  for f in crypt.h ioapi.h mztools.h unzip.h zip.h; do
+    install -m 644 "$src/$f" "$PREFIX/include/minizip/"
+  done
+  version=$(sed -n 's/^Version: //p' "$PREFIX/lib/pkgconfig/zlib.pc")
+  cat >"$PREFIX/lib/pkgconfig/minizip.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include/minizip
+
+Name: minizip
+Description: Minizip zip file manipulation library
+Version: $version
+Requires: zlib
+Libs: -L\${libdir} -lminizip
+Cflags: -I\${includedir}
+EOF
+}
+
+# libpng: its library sources compiled directly with the prebuilt
+# pnglibconf.h (what configure would make by default), no SIMD code (none of
+# libpng's applies to WebAssembly); headers and .pc laid out as its install.
+build_libpng() {
+  local src="${SRC[libpng1.6]}" out="$BUILD/libpng" version f
+  mkdir -p "$out/inc" "$PREFIX/include/libpng16"
+  cp "$src/scripts/pnglibconf.h.prebuilt" "$out/inc/pnglibconf.h"
+  cd "$src"
+  compile_all "$out/obj" $CFLAGS -I"$out/inc" -I. -I"$PREFIX/include" -- \
+    png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c \
+    pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
+  emar rcs "$PREFIX/lib/libpng16.a" "$out"/obj/*.o
+  ln -sf libpng16.a "$PREFIX/lib/libpng.a"
+  for f in png.h pngconf.h "$out/inc/pnglibconf.h"; do
+    install -m 644 "$f" "$PREFIX/include/libpng16/"
+    ln -sf "libpng16/$(basename "$f")" "$PREFIX/include/$(basename "$f")"
+  done
+  version=$(sed -n 's/^#define PNG_LIBPNG_VER_STRING "\(.*\)"/\1/p' png.h)
+  cat >"$PREFIX/lib/pkgconfig/libpng16.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include/libpng16
+
+Name: libpng
+Description: Loads and saves PNG files
+Version: $version
+Requires: zlib
+Libs: -L\${libdir} -lpng16
+Cflags: -I\${includedir}
+EOF
+  ln -sf libpng16.pc "$PREFIX/lib/pkgconfig/libpng.pc"
+}
+
+# expat: its CMake build under emscripten's toolchain (a few dozen checks).
+# Debian's security patches test `#if XML_DTD == 1`, while CMake's
+# expat_config.h says `#define XML_DTD` (empty): the header gets the value 1.
+build_expat() {
+  "${VD_NICE[@]}" cmake -S "${SRC[expat]}/expat" -B "$BUILD/expat" \
+    -DCMAKE_TOOLCHAIN_FILE="$VD_ROOT/cmake/toolchain-web.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$CFLAGS" \
+    -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_INSTALL_LIBDIR=lib \
+    -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
+    -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_BUILD_FUZZERS=OFF \
+    -DEXPAT_BUILD_PKGCONFIG=ON
+  sed -i -E 's/^#define (XML_DTD|XML_NS)$/#define \1 1/' "$BUILD/expat/expat_config.h"
+  grep -qx '#define XML_DTD 1' "$BUILD/expat/expat_config.h"
+  "${VD_NICE[@]}" cmake --build "$BUILD/expat" -j "$VD_JOBS"
+  cmake --install "$BUILD/expat"
+}
+
+# libxmp: autotools with --host (so configure runs no test program).
+build_libxmp() {
+  cp -a "${SRC[libxmp]}" "$BUILD/libxmp"
+  cd "$BUILD/libxmp"
+  "${VD_NICE[@]}" emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$PREFIX" \
+    --disable-shared --enable-static
+  "${MAKE[@]}" AR=emar RANLIB=emranlib
+  make install AR=emar RANLIB=emranlib
+}
+
+# SDL2: its sources compiled directly with its own SDL_config_emscripten.h
+# (its CMake configure alone takes about 20 minutes on two cores: every check
+# runs emcc). The file list is the one its CMake build uses for emscripten,
+# plus the dummy video driver (which that header leaves out), so a program can
+# start SDL under node; no threads, so the generic thread stubs.
+build_sdl2() {
+  local src="${SRC[libsdl2]}" out="$BUILD/sdl2" version d files=()
+  mkdir -p "$out/include" "$PREFIX/include/SDL2"
+  cp "$src"/include/*.h "$out/include/"
+  sed -i 's|^#define SDL_VIDEO_DRIVER_EMSCRIPTEN 1$|&\n#define SDL_VIDEO_DRIVER_DUMMY 1|' \
+    "$out/include/SDL_config_emscripten.h"
+  grep -q '^#define SDL_VIDEO_DRIVER_DUMMY 1' "$out/include/SDL_config_emscripten.h"
+  cd "$src"
+  shopt -s nullglob
+  for d in . atomic audio cpuinfo dynapi events file joystick haptic hidapi libm locale \
+           misc power render sensor stdlib thread timer video video/yuv2rgb \
+           audio/dummy audio/disk audio/emscripten video/dummy video/emscripten \
+           filesystem/emscripten joystick/emscripten joystick/virtual power/emscripten \
+           locale/emscripten misc/emscripten timer/unix loadso/dlopen sensor/dummy \
+           haptic/dummy thread/generic; do
+    [ -d "src/$d" ] && files+=("src/$d"/*.c)
+  done
+  for d in src/render/*/; do files+=("$d"*.c); done  # each renderer guards itself
+  shopt -u nullglob
+  compile_all "$out/obj" $CFLAGS -Wno-warn-absolute-paths -I"$out/include" -Isrc \
+    -- "${files[@]}"
+  emar rcs "$PREFIX/lib/libSDL2.a" "$out"/obj/*.o
+  install -m 644 "$out"/include/*.h "$PREFIX/include/SDL2/"
+  version=$(sed -n 's/^#define SDL_\(MAJOR_VERSION\|MINOR_VERSION\|PATCHLEVEL\)[[:space:]]*\([0-9]*\)/\2/p' \
+    include/SDL_version.h | paste -sd. -)
+  cat >"$PREFIX/lib/pkgconfig/sdl2.pc" <<EOF
+prefix=$PREFIX
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+
+Name: sdl2
+Description: Simple DirectMedia Layer (emscripten, no threads)
+Version: $version
+Libs: -L\${libdir} -lSDL2 -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=\$autoResumeAudioContext,\$dynCall
+Cflags: -I\${includedir}/SDL2
+EOF
+}
+
+fix_pc_files() {
+  local pc="$PREFIX/lib/pkgconfig"
+  vd_pc_add_cflags "$pc/expat.pc" "-DXML_STATIC"
+  for f in "$pc"/*.pc; do
+    [ -L "$f" ] || vd_pc_static "$f"
+  done
+}
+
+vd_step zlib build_zlib
+vd_step minizip build_minizip
+vd_step libpng build_libpng
+vd_step expat build_expat
+vd_step libxmp build_libxmp
+vd_step sdl2 build_sdl2
+vd_step pc-files fix_pc_files
+
+{
+  echo "target: web (wasm32-unknown-emscripten, static)"
+  echo "key: $KEY"
+  echo "built: $(date -u +%Y-%m-%dT%H:%M:%SZ) in $((SECONDS - T0)) s"
+  for p in "${SRC_PKGS[@]}"; do echo "source $p $(vd_fetched_version "$p")"; done
+  for p in "${KEY_TOOLS[@]}"; do echo "tool $p $(vd_pkg_version "$p")"; done
+  echo "CFLAGS: $CFLAGS"
+} >"$PREFIX/manifest.txt"
+
+vd_step check bash "$VD_DIR/check.sh" web "$PREFIX"
+sed -n 's/^    \(.*\)$/\1/p' "$VD_LOGDIR/check.log" | grep -E '^(zlib|deps_check)' |
+  while read -r line; do vd_log "$line"; done
+
+rm -rf "$BUILD" "$PREFIX"/share/man "$PREFIX"/share/doc
+vd_finish "$PREFIX"
+vd_log "prefix ready in $((SECONDS - T0)) s: $PREFIX ($(du -sh "$PREFIX" | cut -f1))"
+echo "$PREFIX"
