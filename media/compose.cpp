@@ -3,9 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <immintrin.h>
-
 #include "base/cpu.h"
+#include "base/sse2.h"
 #include "base/screen.h"
 #include "media/compose_ref.h"
 
@@ -51,6 +50,7 @@ static void FadeRun(uint32_t* d, size_t n, uint32_t f, uint32_t colour) {
     for (; i < n; i++) d[i] = RefFadePixel(d[i], f, colour);
 }
 
+#if VORMARK_AVX2
 // s * f + d * (255 - f) = (d << 8) - d + (s - d) * f, exact modulo 2^16 as
 // the blend below: one multiply per lane.
 __attribute__((target("avx2"))) static size_t CrossfadeRunAVX2(uint32_t* d, const uint32_t* s,
@@ -72,11 +72,13 @@ __attribute__((target("avx2"))) static size_t CrossfadeRunAVX2(uint32_t* d, cons
     }
     return i;
 }
-
+#endif
 
 static void CrossfadeRun(uint32_t* d, const uint32_t* s, size_t n, uint32_t f) {
     size_t i = 0;
+#if VORMARK_AVX2
     if (UseAVX2()) i = CrossfadeRunAVX2(d, s, n, f);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i vf = _mm_set1_epi16((short)f);
@@ -127,6 +129,7 @@ static inline __m128i BlendStep(__m128i sp, __m128i dp, __m128i ones) {
 }
 #endif
 
+#if VORMARK_AVX2
 __attribute__((target("avx2"))) static size_t BlendRunAVX2(uint32_t* d, const uint32_t* s,
                                                            size_t n) {
     const __m256i zero = _mm256_setzero_si256(), ones = _mm256_set1_epi8(1),
@@ -164,13 +167,16 @@ __attribute__((target("avx2"))) static size_t BlendRunAVX2(uint32_t* d, const ui
     }
     return i;
 }
+#endif
 
 // 1: the AVX2 loops, 0: SSE2 only, -1: ask the CPU on first use. The tests
 // set it to check both paths against the scalar formulas.
 
 static void BlendRun(uint32_t* d, const uint32_t* s, size_t n) {
     size_t i = 0;
+#if VORMARK_AVX2
     if (UseAVX2()) i = BlendRunAVX2(d, s, n);
+#endif
 #if defined(__SSE2__)
     const __m128i ones = _mm_set1_epi8(1);
     for (; i + 4 <= n; i += 4) {

@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include <immintrin.h>
-
 #include "base/cpu.h"
+#include "base/sse2.h"
 #include "base/screen.h"
 
 // Arithmetic right shift of a wrapped 32-bit value (GCC and Clang shift
@@ -86,6 +85,7 @@ TunnelGrid AllocTunnelGrid() {
     return grid;
 }
 
+#if VORMARK_AVX2
 // atan2(y, x) * 256 / pi truncated, for four rays at once, without libm. The
 // angle is reduced to an argument |t| <= tan(pi / 8) whose arctangent the
 // Taylor series gives to within t^29 / 29 < 3e-13; with the rounding of the
@@ -164,17 +164,22 @@ __attribute__((target("avx2"))) static void CastRays4(TunnelSample* out, int i, 
         if (exact & 1)
             out[lane] = CastTunnelRay(originX, originY, originZ, offsetX, offsetY, 8 * (i + lane), sy);
 }
+#endif
 
 void BuildTunnelGrid(TunnelGrid& grid, float originX, float originY, float originZ,
                      float offsetX, float offsetY) {
+#if VORMARK_AVX2
     bool avx2 = UseAVX2() && sizeof(TunnelSample) == 8;
     float qc = originX * originX + originY * originY - 128.0f * 128.0f;
+#endif
     for (int j = 0; j < grid.rows; j++) {
         TunnelSample* row = grid.samples + j * grid.columns;
         int i = 0;
+#if VORMARK_AVX2
         if (avx2)
             for (; i + 4 <= grid.columns; i += 4)
                 CastRays4(row + i, i, 8 * j, originX, originY, originZ, offsetX, offsetY, qc);
+#endif
         for (; i < grid.columns; i++)
             row[i] = CastTunnelRay(originX, originY, originZ, offsetX, offsetY, 8 * i, 8 * j);
     }
@@ -216,6 +221,7 @@ static inline void DrawSpan8(uint32_t* out, const uint32_t* texels, uint32_t lu,
     }
 }
 
+#if VORMARK_AVX2
 // The same eight pixels with AVX2: the products j * d wrap as 32-bit
 // multiplies do, the shifts are arithmetic, and the texels are gathered.
 // edges holds (u, v) of each block edge, interleaved.
@@ -265,6 +271,7 @@ __attribute__((target("avx2"))) static void DrawBlockRowAVX2(Image& target, int 
         DrawRowAVX2(target.pixels + (size_t)(y0 + i) * target.width, texels, edges, columns - 1);
     }
 }
+#endif
 
 static void DrawRowScalar(uint32_t* row, const uint32_t* texels, const uint32_t* edgeU,
                           const uint32_t* edgeV, int blocks) {
@@ -278,16 +285,20 @@ void DrawTunnelGrid(Image& target, const Image& texture, TunnelGrid& grid) {
     int blockColumns = grid.columns - 1, blockRows = grid.rows - 1;
     if (target.width < 8 * blockColumns || target.height < 8 * blockRows) return;
     const uint32_t* texels = texture.pixels;
+#if VORMARK_AVX2
     // Interleaved edges for the AVX2 rows; wider grids take the scalar rows.
     uint32_t edges[2 * 1024];
     bool avx2 = UseAVX2() && sizeof(TunnelSample) == 8 && grid.columns <= 1024;
+#endif
     for (int by = 0; by < blockRows; by++) {
         const TunnelSample* top = grid.samples + by * grid.columns;
         const TunnelSample* bottom = top + grid.columns;
+#if VORMARK_AVX2
         if (avx2) {
             DrawBlockRowAVX2(target, 8 * by, texels, top, bottom, grid.columns, edges);
             continue;
         }
+#endif
         for (int i = 0; i < 8; i++) {
             // The left edge of one block is the right edge of the block before.
             for (int c = 0; c < grid.columns; c++) {

@@ -1,7 +1,6 @@
 // One-layer textured triangles.
-#include <immintrin.h>
-
 #include "base/cpu.h"
+#include "base/sse2.h"
 #include "render3d/combine.h"
 #include "render3d/raster.h"
 #include "render3d/raster_setup.h"
@@ -12,6 +11,7 @@ void DrawTriangleTex(const RasterState& state, Image tex, const PolyVertex* tria
     RasterizeTriangle<false>(state, triangle, tex, Image{}, span);
 }
 
+#if VORMARK_AVX2
 // Eight pixels a step with an AVX2 gather (with Clamp, an address outside the
 // block reads its first or last texel as FetchTexel does); pixel k reads
 // at s + k * ds, wrapping as the scalar steps do. Does the whole run.
@@ -55,17 +55,20 @@ __attribute__((target("avx2"))) static int RunAVX2(uint32_t* dst, int n, int32_t
     }
     return i;
 }
+#endif
 
 // One row's pixels; B is the blend mode, R3D_COPY for a plain store.
 template <int B, bool Clamp>
 static void Run(uint32_t* dst, int n, int32_t s, int32_t t, int32_t ds, int32_t dt,
                 const TexelBlock& tex) {
     int i = 0;
+#if VORMARK_AVX2
     if (UseAVX2()) {
         i = RunAVX2<B, Clamp>(dst, n, s, t, ds, dt, tex);
         s = (int32_t)((uint32_t)s + (uint32_t)i * (uint32_t)ds);
         t = (int32_t)((uint32_t)t + (uint32_t)i * (uint32_t)dt);
     }
+#endif
     for (; i + 4 <= n; i += 4) {
         // Straight into a register: a store of four words and a vector load
         // of them would stall on the store forwarding.

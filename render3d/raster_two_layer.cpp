@@ -1,8 +1,7 @@
 // Two-layer textured triangles: the layer-1 texel is combined into the
 // layer-0 texel, and the result written or blended into the target.
-#include <immintrin.h>
-
 #include "base/cpu.h"
+#include "base/sse2.h"
 #include "render3d/combine.h"
 #include "render3d/raster.h"
 #include "render3d/raster_setup.h"
@@ -14,6 +13,7 @@ void DrawTriangleTex2(const RasterState& state, Image tex0, Image tex1,
     RasterizeTriangle<true>(state, triangle, tex0, tex1, span);
 }
 
+#if VORMARK_AVX2
 // Eight pixels a step with AVX2 gathers; with Clamp, an address outside a
 // block reads its first or last texel as FetchTexel does. The coordinates of
 // pixel k are s + k * ds, wrapping as the scalar steps do. Does the whole run.
@@ -76,6 +76,7 @@ __attribute__((target("avx2"))) static int Run2AVX2(uint32_t* dst, int n, int32_
     }
     return i;
 }
+#endif
 
 // One row's pixels. LC: layer-combine mode; B: blend mode, R3D_COPY for a
 // plain store.
@@ -84,6 +85,7 @@ static void Run2(uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32
                  const SpanParams& p, const TexelBlock& tex0, const TexelBlock& tex1) {
     const int32_t ds0 = p.ds0, dt0 = p.dt0, ds1 = p.ds1, dt1 = p.dt1;
     int i = 0;
+#if VORMARK_AVX2
     if (UseAVX2()) {
         i = Run2AVX2<LC, B, Clamp>(dst, n, s0, t0, s1, t1, p, tex0, tex1);
         s0 = (int32_t)((uint32_t)s0 + (uint32_t)i * (uint32_t)ds0);
@@ -91,6 +93,7 @@ static void Run2(uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32
         s1 = (int32_t)((uint32_t)s1 + (uint32_t)i * (uint32_t)ds1);
         t1 = (int32_t)((uint32_t)t1 + (uint32_t)i * (uint32_t)dt1);
     }
+#endif
     for (; i + 4 <= n; i += 4) {
         // The texels go straight into registers: storing them to memory and
         // loading the four as one vector stalls on the store forwarding.
