@@ -4,9 +4,11 @@
 // thread in lock-step with the frames, so every sync lands on a fixed frame.
 // Frames go to PNG files, an MP4 (through ffmpeg) or nowhere; the soundtrack
 // to a WAV; per-part draw times to a statistics table.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +45,21 @@ static std::vector<int16_t> soundtrack; // everything rendered, from music start
 static int64_t silentVideoFrames = 0;   // frames presented before the music
 
 // ---- frame output ----------------------------------------------------------
+
+// mkdir -p without a shell (which the WebAssembly build under node has not).
+static bool MakeFolders(const std::string& path) {
+    for (size_t at = 1; at <= path.size(); at++) {
+        if (at < path.size() && path[at] != '/') continue;
+        std::string part = path.substr(0, at);
+        struct stat st;
+        if (stat(part.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode)) return false;
+        } else if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+            return false;
+        }
+    }
+    return true;
+}
 
 static int64_t frameNumber = 0;
 static FILE* videoPipe = nullptr;
@@ -278,8 +295,7 @@ int main(int argc, char** argv) {
     ScreenHeight = opt.height;
     progressOnTerminal = isatty(2);
     if (!opt.framesDir.empty()) {
-        std::string cmd = "mkdir -p '" + opt.framesDir + "'";
-        if (system(cmd.c_str()) != 0) {
+        if (!MakeFolders(opt.framesDir)) {
             fprintf(stderr, "vormark-capture: cannot make %s\n", opt.framesDir.c_str());
             return 1;
         }
