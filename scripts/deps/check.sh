@@ -39,7 +39,8 @@ case $target in
                  -DVORMARK_DEPS_PREFIX="$prefix" -DDEPS_CHECK_IMGUI=OFF)
     ;;
   arm64)
-    cmake_args+=(-DCMAKE_TOOLCHAIN_FILE="$VD_ROOT/cmake/toolchain-aarch64.cmake")
+    cmake_args+=(-DCMAKE_TOOLCHAIN_FILE="$VD_ROOT/cmake/toolchain-aarch64.cmake"
+                 -DDEPS_CHECK_SLEEF=ON -DDEPS_CHECK_GTEST=ON)
     ;;
   *) vd_die "unknown target '$target' (win64, web or arm64)" ;;
 esac
@@ -87,6 +88,13 @@ case $target in
     set -e
     ;;
   web)
+    # SDL's audio code calls these from inline JS: the link flag from sdl2.pc
+    # must have reached emcc intact (a '$' eaten by a shell or make would
+    # leave them out, and the page's audio would fail only in a browser).
+    for f in autoResumeAudioContext dynCall; do
+      grep -q "function $f(" "$work/deps_check.js" ||
+        vd_die "deps_check.js lacks the JS function $f: SDL's audio would fail in a browser"
+    done
     vd_log "running under node"
     set +e
     (cd "$work" && timeout -s KILL 120 node ./deps_check.js) >"$out" 2>"$work/run.err"
@@ -94,14 +102,32 @@ case $target in
     set -e
     ;;
   arm64)
-    file -b "$work/deps_check" | grep -q 'ARM aarch64' || vd_die "deps_check is not an arm64 program"
+    for f in deps_check gtest_check; do
+      file -b "$work/$f" | grep -q 'ARM aarch64' || vd_die "$f is not an arm64 program"
+    done
     vd_log "running under qemu-aarch64"
     # No -L: the program finds Debian's arm64 libraries through the multiarch
     # loader (with -L an SDL program spins forever); qemu ignores SIGTERM.
     set +e
     (cd "$work" && timeout -s KILL 120 qemu-aarch64 ./deps_check) >"$out" 2>"$work/run.err"
     rc=$?
+    (cd "$work" && timeout -s KILL 120 qemu-aarch64 ./gtest_check) >"$work/gtest.log" 2>&1
+    grc=$?
     set -e
+    sed 's/^/    /' "$work/gtest.log" | grep -E 'PASSED|FAILED|OK \]' >&2 || true
+    [ $grc -eq 0 ] || vd_die "gtest_check failed under qemu (status $grc; $work/gtest.log)"
+    # SLEEF's deterministic functions: the same bits here and on the build
+    # machine (deps_check built natively with the host's packages).
+    vd_log "building deps_check for the build machine, to compare SLEEF's bits"
+    "${VD_NICE[@]}" cmake -S "$VD_DIR/check" -B "$work/host" -DCMAKE_BUILD_TYPE=Release \
+      -DDEPS_CHECK_SLEEF=ON >"$work/host-configure.log" 2>&1 &&
+      "${VD_NICE[@]}" cmake --build "$work/host" -j "$VD_JOBS" >"$work/host-build.log" 2>&1 ||
+      vd_die "native deps_check did not build (logs in $work)"
+    host_digest=$(cd "$work" && ./host/deps_check | sed -n 's/^sleef digest //p')
+    arm_digest=$(sed -n 's/^sleef digest //p' "$out")
+    [ -n "$host_digest" ] && [ "$host_digest" = "$arm_digest" ] ||
+      vd_die "SLEEF digests differ: x86-64 '$host_digest', arm64 '$arm_digest'"
+    vd_log "SLEEF cinz purec functions: same bits on x86-64 and arm64 ($arm_digest)"
     ;;
 esac
 tr -d '\r' <"$out" | sed 's/^/    /' >&2
@@ -109,5 +135,5 @@ if [ $rc -ne 0 ] || ! tr -d '\r' <"$out" | grep -qx 'deps_check: OK'; then
   tail -n 20 "$work/run.err" >&2
   vd_die "deps_check did not pass (status $rc; files in $work)"
 fi
-vd_log "deps_check passed ($(du -h "$work"/deps_check* | awk '{print $2 ": " $1}' | tr '\n' ' '))"
+vd_log "deps_check passed ($(cd "$work" && du -h deps_check* | awk '{printf "%s %s ", $2, $1}'))"
 rm -rf "$work"

@@ -69,8 +69,45 @@ vd_step() {
   vd_log "$name: done in $((SECONDS - t0)) s"
 }
 
+# The installed packages, read with one dpkg-query (a warm run must take
+# seconds, and on a busy machine each process costs): "name:arch" -> version
+# for every package whose status is "install ok installed". A name without an
+# architecture means the build machine's own (once a foreign architecture is
+# added, a bare name can match two instances), or the architecture-independent
+# package of that name.
+declare -A VD_INSTALLED=()
+VD_NATIVE_ARCH=$(dpkg --print-architecture)
+vd_read_installed() {
+  local name arch status version
+  VD_INSTALLED=()
+  while IFS=$'\t' read -r name arch status version; do
+    [ "$status" = "install ok installed" ] && VD_INSTALLED["$name:$arch"]=$version
+  done < <(dpkg-query -W -f='${Package}\t${Architecture}\t${Status}\t${Version}\n')
+  VD_INSTALLED_READ=1
+}
+
+# Reads the table in the calling shell (not in a $(...) subshell, where it
+# would be lost) when it is not read yet.
+vd_need_installed() {
+  [ -n "${VD_INSTALLED_READ:-}" ] || vd_read_installed
+}
+
+# vd_installed_key PKG: the table's key of PKG, or nothing when not installed.
+vd_installed_key() {
+  local k
+  if [[ $1 == *:* ]]; then
+    k=$1
+  elif [ -n "${VD_INSTALLED["$1:$VD_NATIVE_ARCH"]+x}" ]; then
+    k=$1:$VD_NATIVE_ARCH
+  else
+    k=$1:all
+  fi
+  if [ -n "${VD_INSTALLED["$k"]+x}" ]; then echo "$k"; fi
+}
+
 vd_have_pkg() {
-  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
+  vd_need_installed
+  [ -n "$(vd_installed_key "$1")" ]
 }
 
 # apt-get waiting for a lock held by another job instead of failing at once.
@@ -96,6 +133,7 @@ vd_apt_install() {
   local missing=() p
   for p in "$@"; do vd_have_pkg "$p" || missing+=("$p"); done
   [ ${#missing[@]} -eq 0 ] && return 0
+  VD_INSTALLED_READ=  # read again after the install
   vd_log "installing ${missing[*]}"
   if ! vd_apt install -y -qq --no-install-recommends "${missing[@]}" >&2; then
     vd_log "install failed, refreshing the package lists and trying again"
@@ -107,7 +145,11 @@ vd_apt_install() {
 
 # vd_pkg_version PKG: the installed version of a binary package (for the key).
 vd_pkg_version() {
-  dpkg-query -W -f='${Version}' "$1" 2>/dev/null || vd_die "$1 is not installed"
+  local k
+  vd_need_installed
+  k=$(vd_installed_key "$1")
+  [ -n "$k" ] || vd_die "$1 is not installed"
+  echo "${VD_INSTALLED[$k]}"
 }
 
 # vd_apt_knows_src PKG: whether apt has a source record for PKG. (Output is
@@ -228,6 +270,7 @@ vd_fetched_version() {
 vd_key() {
   local script=$1; shift
   local p tools=0
+  vd_need_installed
   {
     for p in "$@"; do
       if [ "$p" = "--" ]; then tools=1; continue; fi
@@ -277,6 +320,88 @@ vd_pc_static() {
 # vd_pc_add_cflags FILE FLAGS: appends defines every consumer must use.
 vd_pc_add_cflags() {
   sed -i -E "s|^(Cflags:.*)\$|\\1 $2|" "$1"
+}
+
+# vd_compile_all OUTDIR FLAGS... -- SOURCES...: compiles C files with $CC in
+# parallel ($VD_JOBS at a time), objects named from their paths so that equal
+# base names in different folders do not collide.
+vd_compile_all() {
+  local out=$1; shift
+  local flags=()
+  while [ "$1" != "--" ]; do flags+=("$1"); shift; done
+  shift
+  mkdir -p "$out"
+  printf '%s\n' "$@" | "${VD_NICE[@]}" xargs -P "$VD_JOBS" -I{} sh -c '
+    src=$1; out=$2; shift 2
+    obj="$out/$(echo "$src" | sed "s|^\./||; s|/|_|g; s|\.c$|.o|")"
+    echo "$CC $src"
+    exec $CC "$@" -c "$src" -o "$obj"' _ {} "$out" "${flags[@]}"
+}
+
+# vd_build_minizip ZLIB_SRC PREFIX BUILD [EXTRA...]: zlib's contrib/minizip
+# compiled directly with $CC $CFLAGS into PREFIX/lib (EXTRA: more of its
+# files, such as iowin32), headers in PREFIX/include/minizip as Debian installs
+# them, and a minizip.pc (PREFIX's zlib.pc gives the version).
+# _LARGEFILE64_SOURCE makes glibc and musl declare fopen64 and friends, which
+# ioapi.c uses.
+vd_build_minizip() {
+  local src="$1/contrib/minizip" prefix=$2 out=$3/minizip f version
+  shift 3
+  local names=(ioapi mztools unzip zip "$@")
+  mkdir -p "$out" "$prefix/include/minizip"
+  (cd "$src" && vd_compile_all "$out" $CFLAGS -D_LARGEFILE64_SOURCE -I"$prefix/include" -- \
+    "${names[@]/%/.c}")
+  "$AR" rcs "$prefix/lib/libminizip.a" "$out"/*.o
+  for f in crypt ioapi mztools unzip zip "$@"; do
+    install -m 644 "$src/$f.h" "$prefix/include/minizip/"
+  done
+  version=$(sed -n 's/^Version: //p' "$prefix/lib/pkgconfig/zlib.pc")
+  cat >"$prefix/lib/pkgconfig/minizip.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include/minizip
+
+Name: minizip
+Description: Minizip zip file manipulation library
+Version: $version
+Requires: zlib
+Libs: -L\${libdir} -lminizip
+Cflags: -I\${includedir}
+PC
+}
+
+# vd_build_libpng SRC PREFIX BUILD: libpng's library sources compiled directly
+# with $CC $CFLAGS and its prebuilt pnglibconf.h (what its configure makes by
+# default), without its SIMD code (off by default on x86; none applies to
+# WebAssembly). Headers and libpng16.pc/libpng.pc laid out as its own install
+# does. (Its configure and libtool took 4 to 7 minutes here for 15 files.)
+vd_build_libpng() {
+  local src=$1 prefix=$2 out=$3/libpng version f
+  mkdir -p "$out/inc" "$prefix/include/libpng16"
+  cp "$src/scripts/pnglibconf.h.prebuilt" "$out/inc/pnglibconf.h"
+  (cd "$src" && vd_compile_all "$out/obj" $CFLAGS -I"$out/inc" -I. -I"$prefix/include" -- \
+    png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c \
+    pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c)
+  "$AR" rcs "$prefix/lib/libpng16.a" "$out"/obj/*.o
+  ln -sf libpng16.a "$prefix/lib/libpng.a"
+  for f in "$src/png.h" "$src/pngconf.h" "$out/inc/pnglibconf.h"; do
+    install -m 644 "$f" "$prefix/include/libpng16/"
+    ln -sf "libpng16/$(basename "$f")" "$prefix/include/$(basename "$f")"
+  done
+  version=$(sed -n 's/^#define PNG_LIBPNG_VER_STRING "\(.*\)"/\1/p' "$src/png.h")
+  cat >"$prefix/lib/pkgconfig/libpng16.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include/libpng16
+
+Name: libpng
+Description: Loads and saves PNG files
+Version: $version
+Requires: zlib
+Libs: -L\${libdir} -lpng16
+Cflags: -I\${includedir}
+PC
+  ln -sf libpng16.pc "$prefix/lib/pkgconfig/libpng.pc"
 }
 
 # vd_finish PREFIX: marks a prefix complete; only complete prefixes are used.

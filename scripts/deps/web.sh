@@ -80,21 +80,6 @@ for p in "${SRC_PKGS[@]}"; do SRC[$p]=$(vd_fetch_src "$p"); done
 rm -rf "$PREFIX" "$BUILD"
 mkdir -p "$PREFIX/include" "$PREFIX/lib/pkgconfig" "$BUILD"
 
-# compile_all OUTDIR FLAGS... -- SOURCES...: compiles C files in parallel
-# (object names from their paths, so equal base names do not collide).
-compile_all() {
-  local out=$1; shift
-  local flags=()
-  while [ "$1" != "--" ]; do flags+=("$1"); shift; done
-  shift
-  mkdir -p "$out"
-  printf '%s\n' "$@" | "${VD_NICE[@]}" xargs -P "$VD_JOBS" -I{} sh -c '
-    src=$1; out=$2; shift 2
-    obj="$out/$(echo "$src" | sed "s|^\./||; s|/|_|g; s|\.c$|.o|")"
-    echo "emcc $src"
-    emcc "$@" -c "$src" -o "$obj"' _ {} "$out" "${flags[@]}"
-}
-
 # zlib: its configure script, static only (its CMake build also makes the
 # DLL-style shared target and wants a Windows resource file).
 build_zlib() {
@@ -105,67 +90,9 @@ build_zlib() {
   make install
 }
 
-# minizip: contrib/minizip compiled directly. _LARGEFILE64_SOURCE makes musl
-# declare fopen64 and friends, which ioapi.c uses.
-build_minizip() {
-  local src="${SRC[zlib]}/contrib/minizip" f version
-  mkdir -p "$BUILD/minizip" "$PREFIX/include/minizip"
-  cd "$BUILD/minizip"
-  for f in ioapi mztools unzip zip; do
-    "${VD_NICE[@]}" emcc $CFLAGS -D_LARGEFILE64_SOURCE -Wall -I"$PREFIX/include" \
-      -c "$src/$f.c" -o "$f.o"
-  done
-  emar rcs "$PREFIX/lib/libminizip.a" ./*.o
-  for f in crypt.h ioapi.h mztools.h unzip.h zip.h; do
-    install -m 644 "$src/$f" "$PREFIX/include/minizip/"
-  done
-  version=$(sed -n 's/^Version: //p' "$PREFIX/lib/pkgconfig/zlib.pc")
-  cat >"$PREFIX/lib/pkgconfig/minizip.pc" <<EOF
-prefix=$PREFIX
-libdir=\${prefix}/lib
-includedir=\${prefix}/include/minizip
-
-Name: minizip
-Description: Minizip zip file manipulation library
-Version: $version
-Requires: zlib
-Libs: -L\${libdir} -lminizip
-Cflags: -I\${includedir}
-EOF
-}
-
-# libpng: its library sources compiled directly with the prebuilt
-# pnglibconf.h (what configure would make by default), no SIMD code (none of
-# libpng's applies to WebAssembly); headers and .pc laid out as its install.
-build_libpng() {
-  local src="${SRC[libpng1.6]}" out="$BUILD/libpng" version f
-  mkdir -p "$out/inc" "$PREFIX/include/libpng16"
-  cp "$src/scripts/pnglibconf.h.prebuilt" "$out/inc/pnglibconf.h"
-  cd "$src"
-  compile_all "$out/obj" $CFLAGS -I"$out/inc" -I. -I"$PREFIX/include" -- \
-    png.c pngerror.c pngget.c pngmem.c pngpread.c pngread.c pngrio.c pngrtran.c \
-    pngrutil.c pngset.c pngtrans.c pngwio.c pngwrite.c pngwtran.c pngwutil.c
-  emar rcs "$PREFIX/lib/libpng16.a" "$out"/obj/*.o
-  ln -sf libpng16.a "$PREFIX/lib/libpng.a"
-  for f in png.h pngconf.h "$out/inc/pnglibconf.h"; do
-    install -m 644 "$f" "$PREFIX/include/libpng16/"
-    ln -sf "libpng16/$(basename "$f")" "$PREFIX/include/$(basename "$f")"
-  done
-  version=$(sed -n 's/^#define PNG_LIBPNG_VER_STRING "\(.*\)"/\1/p' png.h)
-  cat >"$PREFIX/lib/pkgconfig/libpng16.pc" <<EOF
-prefix=$PREFIX
-libdir=\${prefix}/lib
-includedir=\${prefix}/include/libpng16
-
-Name: libpng
-Description: Loads and saves PNG files
-Version: $version
-Requires: zlib
-Libs: -L\${libdir} -lpng16
-Cflags: -I\${includedir}
-EOF
-  ln -sf libpng16.pc "$PREFIX/lib/pkgconfig/libpng.pc"
-}
+# minizip and libpng: compiled directly (see lib.sh).
+build_minizip() { vd_build_minizip "${SRC[zlib]}" "$PREFIX" "$BUILD"; }
+build_libpng() { vd_build_libpng "${SRC[libpng1.6]}" "$PREFIX" "$BUILD"; }
 
 # expat: its CMake build under emscripten's toolchain (a few dozen checks).
 # Debian's security patches test `#if XML_DTD == 1`, while CMake's
@@ -218,7 +145,7 @@ build_sdl2() {
   done
   for d in src/render/*/; do files+=("$d"*.c); done  # each renderer guards itself
   shopt -u nullglob
-  compile_all "$out/obj" $CFLAGS -Wno-warn-absolute-paths -I"$out/include" -Isrc \
+  vd_compile_all "$out/obj" $CFLAGS -Wno-warn-absolute-paths -I"$out/include" -Isrc \
     -- "${files[@]}"
   emar rcs "$PREFIX/lib/libSDL2.a" "$out"/obj/*.o
   install -m 644 "$out"/include/*.h "$PREFIX/include/SDL2/"

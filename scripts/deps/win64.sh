@@ -95,41 +95,10 @@ build_zlib() {
   make install
 }
 
-# minizip: contrib/minizip compiled directly, with iowin32.c as its automake
-# build adds on Windows; headers in include/minizip as Debian installs them.
-build_minizip() {
-  local src="${SRC[zlib]}/contrib/minizip" f version
-  mkdir -p "$BUILD/minizip" "$PREFIX/include/minizip"
-  cd "$BUILD/minizip"
-  for f in ioapi mztools unzip zip iowin32; do
-    "${VD_NICE[@]}" "$CC" $CFLAGS -Wall -I"$PREFIX/include" -c "$src/$f.c" -o "$f.o"
-  done
-  "$AR" rcs "$PREFIX/lib/libminizip.a" ./*.o
-  for f in crypt.h ioapi.h mztools.h unzip.h zip.h iowin32.h; do
-    install -m 644 "$src/$f" "$PREFIX/include/minizip/"
-  done
-  version=$(sed -n 's/^Version: //p' "$PREFIX/lib/pkgconfig/zlib.pc")
-  cat >"$PREFIX/lib/pkgconfig/minizip.pc" <<EOF
-prefix=$PREFIX
-libdir=\${prefix}/lib
-includedir=\${prefix}/include/minizip
-
-Name: minizip
-Description: Minizip zip file manipulation library
-Version: $version
-Requires: zlib
-Libs: -L\${libdir} -lminizip
-Cflags: -I\${includedir}
-EOF
-}
-
-build_libpng() {
-  cp -a "${SRC[libpng1.6]}" "$BUILD/libpng"
-  cd "$BUILD/libpng"
-  "${VD_NICE[@]}" ./configure --host=$HOST --prefix="$PREFIX" --disable-shared --enable-static
-  "${MAKE[@]}"
-  make install
-}
+# minizip: compiled directly, with iowin32.c as its automake build adds on
+# Windows. libpng: compiled directly too (see lib.sh).
+build_minizip() { vd_build_minizip "${SRC[zlib]}" "$PREFIX" "$BUILD" iowin32; }
+build_libpng() { vd_build_libpng "${SRC[libpng1.6]}" "$PREFIX" "$BUILD"; }
 
 # expat: its CMake build with our toolchain file. Debian's security patches
 # test `#if XML_DTD == 1`, while CMake's expat_config.h says `#define XML_DTD`
