@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth matchbox-window-manager xdotool x11-apps imagemagick
   ffmpeg sox openmpt123 xmp assimp-utils wmctrl zip unzip
+  emscripten binaryen nodejs node-acorn chromium python3
 )
 
 missing=()
