@@ -8,7 +8,9 @@
 #
 # This wraps emscripten's own toolchain file (what emcmake passes) and adds the
 # prefix: found by find_*() and the only place pkg-config looks. The prefix's
-# sdl2.pc carries the link flag SDL's audio needs. Emscripten "ports"
+# sdl2.pc carries the link flag SDL's audio needs
+# (-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall, as an
+# @file: CMake mangles a '$' in link flags). Emscripten "ports"
 # (-sUSE_SDL=2, -sUSE_ZLIB=1, ...) download their sources and fail without a
 # network: never use them. NODE_PATH (the optimiser needs acorn) and
 # NODE_OPTIONS (node 20's fetch() breaks the 3.1.6 loader) must be in the
@@ -29,6 +31,12 @@ if(VORMARK_DEPS_PREFIX)
 endif()
 if(NOT DEFINED ENV{NODE_PATH})
   set(ENV{NODE_PATH} /usr/share/nodejs)
+endif()
+# emcc runs faster with Debian's python3 than through a shim first on PATH
+# (pyenv's doubled the cost of each call); this covers configure only, so set
+# it in the build's environment too.
+if(NOT DEFINED ENV{EMSDK_PYTHON} AND EXISTS /usr/bin/python3)
+  set(ENV{EMSDK_PYTHON} /usr/bin/python3)
 endif()
 if(NOT DEFINED ENV{NODE_OPTIONS})
   set(ENV{NODE_OPTIONS} --no-experimental-fetch)

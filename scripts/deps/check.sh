@@ -35,6 +35,7 @@ case $target in
     # Debian's emscripten: the optimiser needs acorn from NODE_PATH, and node
     # 20's fetch() breaks the 3.1.6 loader.
     export NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
+    if [ -x /usr/bin/python3 ]; then export EMSDK_PYTHON=/usr/bin/python3; fi
     cmake_args+=(-DCMAKE_TOOLCHAIN_FILE="$VD_ROOT/cmake/toolchain-web.cmake"
                  -DVORMARK_DEPS_PREFIX="$prefix" -DDEPS_CHECK_IMGUI=OFF)
     ;;

@@ -28,9 +28,13 @@
 #   environment     NODE_PATH=/usr/share/nodejs (the optimiser needs acorn)
 #                   NODE_OPTIONS=--no-experimental-fetch (node 20's fetch()
 #                   breaks the 3.1.6 loader and autoconf's test programs)
-#   link            '-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall'
+#   link            -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall
 #                   (SDL's audio calls them from inline JS; without it the
-#                   audio fails at run time). In sdl2.pc already.
+#                   audio fails at run time). In sdl2.pc already, as
+#                   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@<prefix>/lib/sdl2-js-library-funcs.txt
+#                   because CMake mangles a '$' in link flags.
+#   optional        EMSDK_PYTHON=/usr/bin/python3 (skips a python3 shim such as
+#                   pyenv's, which doubles the cost of each emcc call)
 #   include order   <emscripten.h> before <xmp.h>: xmp.h includes it inside
 #                   its extern "C" block, which breaks its C++ parts.
 #   under node      -sNODERAWFS=1 -sENVIRONMENT=node -sEXIT_RUNTIME=1
@@ -67,6 +71,10 @@ T0=$SECONDS
 vd_log "building a new prefix $PREFIX"
 
 export NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
+# emcc is a Python program started once per file: run it with Debian's python3
+# directly, not through a python3 shim found first on PATH (a pyenv shim, a
+# shell script, doubled the cost of every call here).
+if [ -x /usr/bin/python3 ]; then export EMSDK_PYTHON=/usr/bin/python3; fi
 export CC=emcc CXX=em++ AR=emar RANLIB=emranlib
 export CFLAGS="-O2 -ffp-contract=off" CXXFLAGS="-O2 -ffp-contract=off"
 export PKG_CONFIG_LIBDIR="$PREFIX/lib/pkgconfig" PKG_CONFIG_PATH=""
@@ -151,6 +159,12 @@ build_sdl2() {
   install -m 644 "$out"/include/*.h "$PREFIX/include/SDL2/"
   version=$(sed -n 's/^#define SDL_\(MAJOR_VERSION\|MINOR_VERSION\|PATCHLEVEL\)[[:space:]]*\([0-9]*\)/\2/p' \
     include/SDL_version.h | paste -sd. -)
+  # SDL's audio calls $autoResumeAudioContext and $dynCall from inline JS, so
+  # the link must include them. Written on the command line, the '$' does not
+  # survive: CMake escapes it as '\$$' for make, and its link script runner
+  # then hands emcc '$$autoResumeAudioContext' (undefined symbol). emcc reads
+  # the list from a file instead (one name a line) with '@file'.
+  printf '%s\n' '$autoResumeAudioContext' '$dynCall' >"$PREFIX/lib/sdl2-js-library-funcs.txt"
   cat >"$PREFIX/lib/pkgconfig/sdl2.pc" <<EOF
 prefix=$PREFIX
 libdir=\${prefix}/lib
@@ -159,7 +173,7 @@ includedir=\${prefix}/include
 Name: sdl2
 Description: Simple DirectMedia Layer (emscripten, no threads)
 Version: $version
-Libs: -L\${libdir} -lSDL2 -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=\$autoResumeAudioContext,\$dynCall
+Libs: -L\${libdir} -lSDL2 -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@\${libdir}/sdl2-js-library-funcs.txt
 Cflags: -I\${includedir}/SDL2
 EOF
 }
