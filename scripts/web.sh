@@ -30,6 +30,8 @@ JOBS=${JOBS:-2}
 # The optimiser needs acorn from Debian's node modules; node 20's fetch()
 # breaks the loader of emscripten 3.1.6.
 export NODE_PATH=/usr/share/nodejs NODE_OPTIONS=--no-experimental-fetch
+# emcc starts once per file: Debian's python3 directly, not through a shim.
+if [ -x /usr/bin/python3 ]; then export EMSDK_PYTHON=/usr/bin/python3; fi
 
 # VORMARK_DEPS_PREFIX names a prefix built before (by scripts/deps/web.sh)
 # instead of asking the script.
