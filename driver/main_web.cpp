@@ -17,6 +17,7 @@
 #include "driver/demo_step.h"
 #include "driver/lockstep.h"
 #include "driver/music.h"
+#include "driver/present.h"
 #include "scene/xml_loader.h"
 
 namespace {
@@ -33,6 +34,7 @@ struct WebState {
     int running = 0;       // 1 from vormark_start until the run ends
     int timing = 0;        // 1: a timing run, in lock-step on a virtual clock
     int frames = 0;        // frames of the show drawn so far
+    int presents = 0;      // frames handed to the display in a timing run
     PartTimes parts[11];   // by CurrentPart, 0 (before the first sync) to 10
 };
 WebState Web;
@@ -52,6 +54,13 @@ WebState Web;
 // A scene description the program cannot use ends it, as on the desktop; the
 // message naming it is already on stderr, where the page reads it.
 void ContentErrorExit(int status) { End(status == 0 ? 1 : status); }
+
+// A timing run shows every tenth frame only: the browser's compositor would
+// otherwise take its share of the processor from the frames being timed (the
+// draw time excludes presenting either way).
+void PresentSomeFrames() {
+    if (Web.presents++ % 100 == 0) UpdateDisplay(Screen.pixels);
+}
 
 void Frame() {
     if (!Web.timing) PumpMusic();
@@ -105,7 +114,10 @@ EMSCRIPTEN_KEEPALIVE int vormark_start(int width, int height, int sound, int tim
     Web = WebState();
     Web.running = 1;
     Web.timing = timingFps > 0;
-    if (Web.timing) StartLockStep(timingFps, nullptr);
+    if (Web.timing) {
+        StartLockStep(timingFps, nullptr);
+        PresentHook = PresentSomeFrames;
+    }
     emscripten_set_main_loop(Frame, 0, 0);
     if (Web.timing) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     return 1;
