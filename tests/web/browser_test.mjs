@@ -4,7 +4,7 @@
 // NUL byte). Node's own modules only, no npm packages.
 //
 //   node tests/web/browser_test.mjs --page URL --damaged URL --out DIR
-//        --native-stats FILE --timing-fps N [--checks show,damaged,timing]
+//        --native BUILD/vormark-capture --timing-fps N [--checks show,damaged,timing]
 //
 // Checks, each printed as PASS or FAIL (status 1 if any failed):
 //   show      "Run Demo" clicked like a viewer would: the loading screen and
@@ -16,12 +16,13 @@
 //   damaged   a page whose data.pak is damaged shows the program's error
 //             text instead of a blank canvas
 //   timing    the program's own per-part frame times at 640x480 (a timing
-//             run on its virtual clock): no part's mean more than 3x the
-//             native build's (vormark-capture --stats, same fps, same run;
-//             both are wall-clock times, so a busy machine can make either
-//             side look faster, but not the browser three times slower
-//             throughout a part)
-import { spawn } from 'node:child_process';
+//             run on its virtual clock, after a first run that warms the
+//             browser's optimising compiler): no part's mean more than 3x the
+//             native build's (vormark-capture --stats at the same fps, run
+//             just before and just after, averaged; both are wall-clock
+//             times, so a busy machine can make either side look faster,
+//             but not the browser three times slower throughout a part)
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -30,7 +31,7 @@ import { decodePng } from './png.mjs';
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const need of ['page', 'damaged', 'out', 'native-stats', 'timing-fps'])
+for (const need of ['page', 'damaged', 'out', 'native', 'timing-fps'])
   if (!args[need]) { console.error(`browser_test: --${need} is missing`); process.exit(2); }
 fs.mkdirSync(args.out, { recursive: true });
 
@@ -239,9 +240,16 @@ async function damagedCheck() {
   }
 }
 
-function nativeStats() {
+// The native offline renderer's per-part means at the same size and virtual
+// frame rate (vormark-capture --stats, run in its own folder).
+function nativeStats(fps, file) {
+  const capture = path.resolve(args.native);
+  const r = spawnSync(capture, ['--size', '640x480', '--fps', String(fps), '--stats'],
+    { cwd: path.dirname(capture), encoding: 'utf8', maxBuffer: 1 << 26 });
+  if (r.status !== 0) throw new Error(`${capture} --stats failed (status ${r.status})`);
+  fs.writeFileSync(path.join(args.out, file), r.stdout);
   const parts = {};
-  for (const line of fs.readFileSync(args['native-stats'], 'utf8').split('\n')) {
+  for (const line of r.stdout.split('\n')) {
     const m = /^part (\d+) (\S+)\s+frames (\d+) ms_mean ([\d.]+)/.exec(line);
     if (m) parts[m[1]] = { name: m[2], frames: Number(m[3]), ms: Number(m[4]) };
   }
@@ -250,14 +258,29 @@ function nativeStats() {
 
 async function timingCheck() {
   const fpsArg = Number(args['timing-fps']);
+  const timingRun = async (what, fps) => {
+    const started = await evaluate(`window.vormarkPage.run({ width: 640, height: 480, sound: false, fullscreen: false, timingFps: ${fps} })`);
+    if (!started) throw new Error(`the ${what} did not start`);
+    await waitFor('window.vormarkPage.lastRun', 600000, `the end of the ${what}`);
+    return evaluate('window.vormarkPage.lastRun');
+  };
   await open(args.page);
-  const started = await evaluate(`window.vormarkPage.run({ width: 640, height: 480, sound: false, fullscreen: false, timingFps: ${fpsArg} })`);
-  if (!started) { fail('timing', 'the timing run did not start'); return; }
+  // A fresh module runs V8's baseline code until its functions have been
+  // optimised: a first run, at 5 frames a second, warms it (the page keeps
+  // the compiled module), the second is measured.
+  const warm = await timingRun('warm-up run', 5);
+  console.log(`warm-up run: part means ${warm.parts.slice(1, 10).map((p) => p.ms.toFixed(2)).join(' ')} ms`);
+  // The native renderer just before and just after the browser, the two
+  // means averaged: a load that comes or goes meanwhile weighs on both sides.
+  const before = nativeStats(fpsArg, 'native-stats-before.txt');
   const t0 = Date.now();
-  await waitFor('window.vormarkPage.lastRun', 600000, 'the end of the timing run');
-  const run = await evaluate('window.vormarkPage.lastRun');
-  const native = nativeStats();
-  console.log(`timing run: ${((Date.now() - t0) / 1000).toFixed(1)} s, status ${run.status}, load ${run.loadMs.toFixed(0)} ms`);
+  const run = await timingRun('timing run', fpsArg);
+  const seconds = (Date.now() - t0) / 1000;
+  const after = nativeStats(fpsArg, 'native-stats-after.txt');
+  const native = {};
+  for (const p of Object.keys(before))
+    if (after[p]) native[p] = { name: before[p].name, ms: (before[p].ms + after[p].ms) / 2 };
+  console.log(`timing run: ${seconds.toFixed(1)} s, status ${run.status}, load ${run.loadMs.toFixed(0)} ms`);
   console.log('part  name         frames  web ms  native ms  ratio');
   let bad = [], compared = 0;
   for (let p = 1; p <= 9; p++) {

@@ -14,9 +14,10 @@ set -uo pipefail
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
 WEB=$(cd "${1:-$SRC/build-web}" && pwd)
 NATIVE=$(cd "${2:-$SRC/build}" && pwd)
-# Frames a second of the timing runs' virtual clock: every part gets dozens
-# of frames while the whole show stays short.
-TIMING_FPS=${TIMING_FPS:-10}
+# Frames a second of the timing runs' virtual clock: every part gets some
+# 350 to 700 frames, a second or more of drawing, so that a moment when
+# another process has the processor does not decide a part's mean.
+TIMING_FPS=${TIMING_FPS:-30}
 OUT=$WEB/test-artefacts
 fail() { echo "FAIL: $*"; exit 1; }
 for f in index.html vormark.js vormark.wasm data.pak; do
@@ -54,13 +55,6 @@ for _ in $(seq 100); do
 done
 [ -n "$port" ] || fail "the http server did not start: $(cat "$WORK/server.log")"
 
-# The native frame times at the same size and virtual frame rate (for the
-# timing check).
-if [[ ",${CHECKS:-timing}," == *,timing,* ]]; then
-  (cd "$NATIVE" && ./vormark-capture --size 640x480 --fps "$TIMING_FPS" --stats >"$OUT/native-stats.txt" 2>/dev/null) \
-    || fail "the native offline renderer failed"
-fi
-
 node "$SRC/tests/web/browser_test.mjs" --page "http://127.0.0.1:$port/site/" \
   --damaged "http://127.0.0.1:$port/damaged/" --out "$OUT" \
-  --native-stats "$OUT/native-stats.txt" --timing-fps "$TIMING_FPS" ${CHECKS:+--checks "$CHECKS"}
+  --native "$NATIVE/vormark-capture" --timing-fps "$TIMING_FPS" ${CHECKS:+--checks "$CHECKS"}
