@@ -55,9 +55,9 @@ WebState Web;
 // message naming it is already on stderr, where the page reads it.
 void ContentErrorExit(int status) { End(status == 0 ? 1 : status); }
 
-// A timing run shows every tenth frame only: the browser's compositor would
-// otherwise take its share of the processor from the frames being timed (the
-// draw time excludes presenting either way).
+// A timing run shows every hundredth frame only: the browser's compositor
+// would otherwise take its share of the processor from the frames being timed
+// (the draw time excludes presenting either way).
 void PresentSomeFrames() {
     if (Web.presents++ % 100 == 0) UpdateDisplay(Screen.pixels);
 }
