@@ -10,8 +10,14 @@
 # higher layer's header fails to compile, and a call into a higher layer fails
 # to link, because no lower library links a higher one.
 
+#
+# The browser build (emscripten) swaps a few sources: a file X_web.cpp stands
+# in for X.cpp there and is left out of every other build, so the native code
+# stays free of browser branches.
+
 # vormark_layer(<folder> [LINKS <libraries>...])
-# Makes the library vormark_<folder> from <folder>/*.cpp (without main.cpp).
+# Makes the library vormark_<folder> from <folder>/*.cpp (without the
+# entries main.cpp and main_web.cpp).
 function(vormark_layer folder)
   cmake_parse_arguments(LAYER "" "" "LINKS" ${ARGN})
   set(view ${CMAKE_BINARY_DIR}/layers/${folder})
@@ -20,7 +26,17 @@ function(vormark_layer folder)
     file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/main(_web)?\\.cpp$")
+  set(web_sources ${sources})
+  list(FILTER web_sources INCLUDE REGEX "_web\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "_web\\.cpp$")
+  if(EMSCRIPTEN)
+    foreach(web ${web_sources})
+      string(REGEX REPLACE "_web\\.cpp$" ".cpp" native ${web})
+      list(REMOVE_ITEM sources ${native})
+    endforeach()
+    list(APPEND sources ${web_sources})
+  endif()
   add_library(vormark_${folder} STATIC ${sources})
   target_include_directories(vormark_${folder} PUBLIC ${view})
   target_link_libraries(vormark_${folder} PUBLIC ${LAYER_LINKS})

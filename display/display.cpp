@@ -35,6 +35,7 @@ uint32_t ChooseTextureFormat(uint32_t native) {
 }
 
 int OpenDisplay(const char* title, int width, int height, int windowed) {
+    Display.quitRequested = 0;
     Display.width = width;
     Display.height = height;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("cannot start the video system");
@@ -72,8 +73,13 @@ int OpenDisplay(const char* title, int width, int height, int windowed) {
 }
 
 // Ends the process at once, as the viewer asked; output already written is
-// flushed so that a pipe reading the demo's log sees all of it.
+// flushed so that a pipe reading the demo's log sees all of it. In a page the
+// request is only noted: the page goes on and its entry ends the show.
 static void EndNow() {
+    if (Display.inPage) {
+        Display.quitRequested = 1;
+        return;
+    }
     CloseDisplay();
     fflush(stdout);
     fflush(stderr);
@@ -99,7 +105,7 @@ void PumpDisplayEvents() {
             case SDL_WINDOWEVENT_FOCUS_LOST:
             case SDL_WINDOWEVENT_MINIMIZED:
             case SDL_WINDOWEVENT_HIDDEN:
-                Display.active = 0;
+                if (!Display.inPage) Display.active = 0;
                 break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
             case SDL_WINDOWEVENT_RESTORED:

@@ -1,7 +1,9 @@
 // Shows the 32-bit Screen fullscreen (or in a window), scaled to fit with
 // the 4:3 frame letterboxed, converted to the window's native pixel layout.
 // The display window carries the only input: Escape or closing the window
-// closes the display and ends the process at once with status 0.
+// closes the display and ends the process at once with status 0. In a web
+// page (inPage) the process stays: the request is only noted in
+// quitRequested, and the browser's entry ends the show itself.
 #pragma once
 #include <cstdint>
 
@@ -40,6 +42,10 @@ struct DisplayState {
     SDL_Renderer* renderer = nullptr;   // scales the texture to the window, letterboxed
     SDL_Texture* texture = nullptr;     // the converted frame, streamed each present
     char errorText[512] = "";           // why OpenDisplay failed
+    int inPage = 0;                     // 1: a canvas in a web page: Escape or closing only sets
+                                        //   quitRequested, and focus does not stop frames (the
+                                        //   browser stops calling while the page is hidden)
+    int quitRequested = 0;              // 1 once Escape or closing asked to end (inPage)
 };
 extern DisplayState Display;
 

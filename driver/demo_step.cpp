@@ -1,5 +1,7 @@
 #include "driver/demo_step.h"
 
+#include <cstdio>
+
 #include "base/screen.h"
 #include "base/timer.h"
 #include "display/display.h"
@@ -68,7 +70,10 @@ static void StepStart(DemoMachine& m) {
     InitRenderer();
     Enable(R3D_TEXTURE);
     Enable(0x1002);
-    Pack.Open("data.pak");
+    if (!Pack.Open("data.pak")) {
+        printf("data.pak cannot be opened (missing, or not a zip archive); only loose files can be loaded\n");
+        fflush(stdout);
+    }
     ClearScreen();
     m.loading = LoadLoadingImage();
     DrawImage(Screen, m.loading, 0, 0);

@@ -3,7 +3,8 @@
 // the sync command starts; SDL2 outputs it at 44100 Hz. Without sound (or
 // without a usable device) a thread of ours paces the same rendering against
 // the monotonic clock, with no output, so the sync events arrive at the same
-// moments.
+// moments. In the browser there are no threads: SDL's audio callback and
+// PumpMusic, called once per frame, do the same on the main thread.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -21,6 +22,12 @@ int InitMusic(MemFile file, int sound);
 const char* MusicProblem();
 // Starts output and playback (nothing happens when InitMusic returned 0).
 void StartMusic();
+// The browser's main loop calls it before each frame: without sound it
+// renders the music up to the clock, and it calls OnSync for every sync whose
+// moment has come. On the desktop the threads do this and it does nothing.
+void PumpMusic();
+// How many times the output device has asked for samples so far.
+int MusicAudioCallbacks();
 // The sync callback: prints "SYNC!  %i\n" (flushed), then value 0 adds 1 to
 // CurrentPart and any other value goes to SyncPart(CurrentPart, value).
 // Only data is used.

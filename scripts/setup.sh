@@ -19,6 +19,9 @@ PACKAGES=(
   # source packages) and its tests under wine.
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64 dpkg-dev file wine wine64
+  # The browser build (Debian's emscripten) and its tests in headless
+  # chromium and under node.
+  emscripten binaryen nodejs node-acorn chromium python3
 )
 
 missing=()

@@ -3,9 +3,9 @@
 # end-to-end runs of the real binaries under Xvfb (the show's frame digests
 # with the fast paths and with the scalar path among them), the arm64 build
 # under qemu (unit suite, data.pak, frame digests and soundtrack), the Windows
-# build's tests under wine, then the unit suite under ASan + UBSan, the
-# threaded tests under ThreadSanitizer, and a short run of every fuzzer. CI
-# runs exactly this.
+# build's tests under wine, the unit suite under ASan + UBSan, the threaded
+# tests under ThreadSanitizer, a short run of every fuzzer, and the browser
+# build in headless chromium and under node. CI runs exactly this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh arm64
@@ -26,6 +26,15 @@ bash scripts/test-sanitizers.sh asan tsan || status=1
 
 echo "test: a short run of every fuzzer"
 bash scripts/fuzz.sh 8 || status=1
+
+echo "test: the browser build"
+if bash scripts/web.sh; then
+  bash tests/web/web_test.sh build-web build || status=1
+  bash tests/web/node_digest.sh build-wasm build || status=1
+else
+  echo "test: the browser build failed"
+  status=1
+fi
 
 if [ "$status" -ne 0 ]; then
   echo "test: FAILED (see above)"

@@ -248,12 +248,19 @@ void PlayInRealTime(int sound) {
     FreeMemFile(file);
 }
 
-TEST(MusicPlayback, SoundOffPacesTheSameSyncs) { PlayInRealTime(0); }
+TEST(MusicPlayback, SoundOffPacesTheSameSyncs) {
+    int callbacks = MusicAudioCallbacks();
+    PlayInRealTime(0);
+    EXPECT_EQ(MusicAudioCallbacks(), callbacks) << "no device, yet audio callbacks ran";
+}
 
 TEST(MusicPlayback, SoundOnGivesTheSameSyncs) {
     // The dummy driver consumes audio in real time without hardware.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    int callbacks = MusicAudioCallbacks();
     PlayInRealTime(1);
+    // The flow fixture plays for 1.2 s: some fifty 1024-frame buffers.
+    EXPECT_GT(MusicAudioCallbacks(), callbacks + 20) << "the device's callbacks were not counted";
     unsetenv("SDL_AUDIODRIVER");
 }
 

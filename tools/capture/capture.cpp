@@ -5,6 +5,7 @@
 // Frames go to PNG files, an MP4 (through ffmpeg) or nowhere; the soundtrack
 // to a WAV; per-part draw times to a statistics table.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +14,11 @@
 #include <vector>
 
 #include "driver/demo.h"
+#include "driver/lockstep.h"
 #include "base/msgbox.h"
 #include "driver/music.h"
 #include "driver/present.h"
 #include "driver/demo_step.h"
-#include "base/timer.h"
 #include "media/png_write.h"
 #include "parts/part_table.h"
 #include "tools/capture/host_shell.h"
@@ -37,32 +38,9 @@ struct CaptureOptions {
 
 static CaptureOptions opt;
 
-// Virtual time: one count per frame.
-static int64_t virtualFrame = 0;
-static int64_t VirtualClock(int64_t* countsPerSecond) {
-    if (countsPerSecond) *countsPerSecond = opt.fps;
-    return virtualFrame;
-}
-
 static bool musicStarted = false;
-static int64_t musicFrames = 0;         // frames since the music started
-static int64_t musicSamples = 0;        // sample frames rendered so far
 static std::vector<int16_t> soundtrack; // everything rendered, from music start
 static int64_t silentVideoFrames = 0;   // frames presented before the music
-
-// Before every Tick: time moves one frame on, and that frame's span of music
-// is rendered (its syncs fire here, before the part is drawn).
-static void AdvanceOneFrame() {
-    virtualFrame++;
-    if (!musicStarted) return;
-    musicFrames++;
-    int64_t end = musicFrames * MusicSampleRate / opt.fps;
-    int count = (int)(end - musicSamples);
-    size_t at = soundtrack.size();
-    soundtrack.resize(at + (size_t)count * 2);
-    RenderMusic(soundtrack.data() + at, count);
-    musicSamples = end;
-}
 
 // ---- frame output ----------------------------------------------------------
 
@@ -138,7 +116,7 @@ static void PresentFrame() {
 
 static bool progressOnTerminal = false;
 static void Progress(bool last) {
-    double showTime = (double)musicFrames / opt.fps;
+    double showTime = (double)LockStep.musicFrames / opt.fps;
     if (progressOnTerminal) {
         fprintf(stderr, "\rframe %lld  show time %7.2f s  part %d%s", (long long)frameNumber,
                 showTime, CurrentPart.load(), last ? "\n" : "  ");
@@ -305,12 +283,10 @@ int main(int argc, char** argv) {
     }
     if (!opt.video.empty()) OpenVideo();
 
-    Timer.clock = VirtualClock;
-    Timer.beforeTick = AdvanceOneFrame;
+    // The same steps as the demo; the music is rendered here, frame by frame.
+    StartLockStep(opt.fps, &soundtrack);
     PresentHook = PresentFrame;
 
-    // The same steps as the demo; the music is rendered here, frame by frame.
-    Demo.offlineMusic = 1;
     bool haveMusic = false;
     // After the module has ended the show may not have reached its end
     // (a module without ten part changes): stop one second later.
@@ -328,7 +304,7 @@ int main(int argc, char** argv) {
                 if (!haveMusic)
                     fprintf(stderr, "vormark-capture: %s; rendering without music\n", MusicProblem());
             }
-            if (opt.seconds >= 0 && (double)musicFrames >= opt.seconds * opt.fps) break;
+            if (opt.seconds >= 0 && (double)LockStep.musicFrames >= opt.seconds * opt.fps) break;
             if (haveMusic && MusicFinished() && ++framesAfterEnd > opt.fps) {
                 fprintf(stderr, "vormark-capture: the music ended before the show did\n");
                 break;

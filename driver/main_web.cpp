@@ -1,0 +1,157 @@
+// The demo's entry in a web page (the browser build only). The page asks the
+// viewer (resolution, sound, full window or fullscreen), puts data.pak into
+// the program's file system and calls vormark_start; from then on the browser
+// calls Frame once per display frame (emscripten_set_main_loop on
+// requestAnimationFrame, no Asyncify): the syncs whose moment has come are
+// delivered and the demo advances by one DemoStep, as the desktop's loop
+// does. Escape, the show's end or a content error stop the loop and end this
+// instance of the program with a status the page receives (Module.onExit):
+// 0 takes the page back to its form, anything else shows the program's error
+// text. The page makes a fresh instance for every run.
+#include <emscripten.h>
+
+#include <cstdio>
+
+#include "display/display.h"
+#include "driver/demo.h"
+#include "driver/demo_step.h"
+#include "driver/lockstep.h"
+#include "driver/music.h"
+#include "driver/present.h"
+#include "scene/xml_loader.h"
+
+namespace {
+
+// One part's frames: the draw time (ClearScreen plus the part's render, as
+// the offline renderer's statistics measure it) summed, and their number.
+struct PartTimes {
+    double ms = 0.0;  // sum of FrameDrawSeconds, in milliseconds
+    int frames = 0;   // frames drawn while the part was current
+};
+
+// Everything the browser's entry keeps, in one place.
+struct WebState {
+    int running = 0;       // 1 from vormark_start until the run ends
+    int timing = 0;        // 1: a timing run, in lock-step on a virtual clock
+    int frames = 0;        // frames of the show drawn so far
+    int presents = 0;      // frames handed to the display in a timing run
+    PartTimes parts[11];   // by CurrentPart, 0 (before the first sync) to 10
+};
+WebState Web;
+
+// Stops the loop, the music and the display, then ends the program; the page
+// hears the status through Module.onExit.
+[[noreturn]] void End(int status) {
+    emscripten_cancel_main_loop();
+    Web.running = 0;
+    StopMusic();
+    CloseDisplay();
+    fflush(stdout);
+    fflush(stderr);
+    emscripten_force_exit(status);
+}
+
+// A scene description the program cannot use ends it, as on the desktop; the
+// message naming it is already on stderr, where the page reads it.
+void ContentErrorExit(int status) { End(status == 0 ? 1 : status); }
+
+// A timing run shows every hundredth frame only: the browser's compositor
+// would otherwise take its share of the processor from the frames being timed
+// (the draw time excludes presenting either way).
+void PresentSomeFrames() {
+    if (Web.presents++ % 100 == 0) UpdateDisplay(Screen.pixels);
+}
+
+void Frame() {
+    if (!Web.timing) PumpMusic();
+    int stage = Demo.stage;
+    int part = CurrentPart.load();
+    int more = DemoStep();
+    if (stage == DEMO_SHOW && more) {
+        Web.frames++;
+        PartTimes& p = Web.parts[part < 0 ? 0 : part > 10 ? 10 : part];
+        p.ms += FrameDrawSeconds * 1000.0;
+        p.frames++;
+    }
+    if (Display.quitRequested) End(0);
+    if (!more) {
+        if (Demo.failed)
+            fprintf(stderr, "vormark: cannot allocate a %dx%d screen\n", ScreenWidth, ScreenHeight);
+        // Over: the show's end (0) or music that cannot be played (its box
+        // is on stderr, where the page reads it).
+        End(Demo.failed ? 1 : Demo.exitStatus);
+    }
+}
+
+int KnownSize(int width, int height) {
+    static const int sizes[5][2] = {{320, 240}, {640, 480}, {1024, 768}, {1152, 864}, {1280, 1024}};
+    for (const auto& s : sizes)
+        if (s[0] == width && s[1] == height) return 1;
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Starts a run with the viewer's choices: one of the five resolutions, sound
+// 1 or 0. timingFps > 0 makes it a timing run instead: the show in lock-step
+// on a virtual clock of that many frames a second, silent, as fast as the
+// browser runs it (for measuring each part's frame time). data.pak must be in
+// the working folder. Returns 1 when the run started, 0 when it could not.
+EMSCRIPTEN_KEEPALIVE int vormark_start(int width, int height, int sound, int timingFps) {
+    if (Web.running || !KnownSize(width, height)) return 0;
+    ScreenWidth = width;
+    ScreenHeight = height;
+    SoundEnabled = timingFps > 0 ? 0 : sound;
+    // The page scales the canvas itself and asks for fullscreen in the click
+    // that started the run: the display is a canvas of the Screen's size.
+    WindowedMode = 1;
+    Display.inPage = 1;
+    if (!OpenDisplay("Vormark  -  Talvren ", ScreenWidth, ScreenHeight, 1)) {
+        fprintf(stderr, "vormark: cannot open the display: %s\n", DisplayError());
+        return 0;
+    }
+    XMLFatalExit = ContentErrorExit;
+    Web = WebState();
+    Web.running = 1;
+    Web.timing = timingFps > 0;
+    if (Web.timing) {
+        StartLockStep(timingFps, nullptr);
+        PresentHook = PresentSomeFrames;
+    }
+    emscripten_set_main_loop(Frame, 0, 0);
+    if (Web.timing) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    return 1;
+}
+
+// Asks the run to end, as Escape does (the page calls it when the viewer
+// leaves fullscreen, which takes the Escape key away from the page).
+EMSCRIPTEN_KEEPALIVE void vormark_quit() { Display.quitRequested = 1; }
+
+// Frames of the show drawn so far.
+EMSCRIPTEN_KEEPALIVE int vormark_frames() { return Web.frames; }
+
+// The current part: 0 before the first, 1 to 9, 10 once the show is over.
+EMSCRIPTEN_KEEPALIVE int vormark_part() { return CurrentPart.load(); }
+
+// The stage of the demo's machine (DemoStage: 0 start-up, 1 loading, 2 fade,
+// 3 black frame, 4 show, 5 over).
+EMSCRIPTEN_KEEPALIVE int vormark_stage() { return Demo.stage; }
+
+// Times the sound device asked for samples.
+EMSCRIPTEN_KEEPALIVE int vormark_audio_callbacks() { return MusicAudioCallbacks(); }
+
+// Frames drawn while part was current, and their mean draw time in ms.
+EMSCRIPTEN_KEEPALIVE int vormark_part_frames(int part) {
+    return part >= 0 && part <= 10 ? Web.parts[part].frames : 0;
+}
+EMSCRIPTEN_KEEPALIVE double vormark_part_ms(int part) {
+    if (part < 0 || part > 10 || !Web.parts[part].frames) return 0.0;
+    return Web.parts[part].ms / Web.parts[part].frames;
+}
+
+// The part loading took, in ms (every part's init).
+EMSCRIPTEN_KEEPALIVE double vormark_load_ms() { return PartsInitSeconds * 1000.0; }
+
+}  // extern "C"
