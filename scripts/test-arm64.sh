@@ -62,7 +62,9 @@ check_pak() {
 
 check_unit() {
   local t=$SECONDS
-  if ! (cd "$ARM" && "${QEMU[@]}" ./vormark_tests --gtest_brief=1 >"$ARM/unit.log" 2>&1); then
+  # The tests that start the content tool start it under qemu too.
+  if ! (cd "$ARM" && VORMARK_RUNNER=qemu-aarch64 "${QEMU[@]}" ./vormark_tests --gtest_brief=1 \
+          >"$ARM/unit.log" 2>&1); then
     grep -E '^\[  FAILED  \]|Failure' "$ARM/unit.log" | head -30
     say "FAIL: unit tests under qemu (log: $ARM/unit.log)"
     return 1

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,13 @@ struct ToolRun {
     std::string output;  // stdout and stderr together
 };
 
-// Runs the built vormark-content with the arguments (already quoted).
+// Runs the built vormark-content with the arguments (already quoted). A
+// cross build's suite runs under an emulator, which VORMARK_RUNNER names
+// (qemu-aarch64): the tool, built for the same target, runs under it too.
 ToolRun RunContentTool(const std::string& args) {
-    std::string command = VORMARK_BUILD_DIR "/vormark-content " + args + " 2>&1";
+    const char* runner = getenv("VORMARK_RUNNER");
+    std::string command = std::string(runner && *runner ? runner : "") + (runner && *runner ? " " : "") +
+                          VORMARK_BUILD_DIR "/vormark-content " + args + " 2>&1";
     ToolRun run;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return run;
