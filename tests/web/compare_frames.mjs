@@ -2,13 +2,15 @@
 // file by file: prints how many frames and pixels differ, in all and per
 // part, and the largest difference of a colour byte.
 //
-//   node tests/web/compare_frames.mjs DIR_A DIR_B
+//   node tests/web/compare_frames.mjs DIR_A DIR_B [MAX_PERCENT]
+//
+// With MAX_PERCENT, exits 1 when more than that share of the pixels differs.
 import fs from 'node:fs';
 import path from 'node:path';
 
 import { decodePng } from './png.mjs';
 
-const [a, b] = process.argv.slice(2);
+const [a, b, maxPercent] = process.argv.slice(2);
 if (!a || !b) { console.error('usage: compare_frames.mjs DIR_A DIR_B'); process.exit(2); }
 const names = fs.readdirSync(a).filter((n) => n.endsWith('.png')).sort();
 const missing = names.filter((n) => !fs.existsSync(path.join(b, n)));
@@ -37,3 +39,7 @@ console.log(`frames compared: ${names.length}, differing: ${frames}; pixels diff
   `(${(100 * pixels / total).toFixed(3)} %), largest byte difference ${worst}`);
 for (const [part, p] of Object.entries(parts))
   console.log(`  part ${part}: ${p.differ} of ${p.frames} frames differ, ${p.pixels} pixels`);
+if (maxPercent !== undefined && 100 * pixels / total > Number(maxPercent)) {
+  console.log(`more than ${maxPercent} % of the pixels differ`);
+  process.exit(1);
+}
