@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 PACKAGES=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+  build-essential cmake pkg-config clang libclang-rt-14-dev ccache
   libsdl2-dev libimgui-dev libxmp-dev libminizip-dev libpng-dev libexpat1-dev
   zlib1g-dev libfreetype-dev fonts-dejavu-core libgl-dev libsleef-dev libsimde-dev
   libgtest-dev libgmock-dev libbenchmark-dev
