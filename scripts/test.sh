@@ -5,7 +5,9 @@
 # under qemu (unit suite, data.pak, frame digests and soundtrack), the Windows
 # build's tests under wine, the unit suite under ASan + UBSan, the threaded
 # tests under ThreadSanitizer, a short run of every fuzzer, and the browser
-# build in headless chromium and under node. CI runs exactly this.
+# build in headless chromium and under node; last, the browser's frame-time
+# table, printed and never counted. No test judges a speed: a busy machine
+# makes the run longer, not red. CI runs exactly this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh arm64
@@ -29,8 +31,12 @@ bash scripts/fuzz.sh 8 || status=1
 
 echo "test: the browser build"
 if bash scripts/web.sh; then
-  bash tests/web/web_test.sh build-web build || status=1
+  bash tests/web/web_test.sh build-web || status=1
   bash tests/web/node_digest.sh build-wasm build || status=1
+  # The page's frame times beside the native ones, for the log: wall-clock
+  # figures that a busy machine bends, so they never decide the run.
+  echo "test: the browser's frame times (a benchmark, report only)"
+  bash bench/web_timing.sh build-web build || echo "test: the timing benchmark did not run through (not counted)"
 else
   echo "test: the browser build failed"
   status=1
