@@ -30,6 +30,8 @@ namespace {
 // exactly kDelta after the next frame and never again before the next reset.
 constexpr float kDelta = 1.0f / 64;
 constexpr int kTrigger = 7;
+// How long a wait for one event may take before it counts as lost: a limit
+// that only catches a hang, far beyond a slow or busy machine.
 constexpr auto kPatience = std::chrono::seconds(60);
 
 // Nine stand-in parts that count what reaches them.
@@ -118,12 +120,25 @@ TEST_F(ConcurrencyTest, SyncEventsFromAnotherThreadReachTheCurrentPart) {
         musicDone = true;
     });
 
-    auto until = std::chrono::steady_clock::now() + kPatience * 2;
+    // The loop runs until the music thread is done; it gives up only when no
+    // event has reached any part for kPatience (a hang), however long the
+    // whole exchange takes on a busy machine or under a sanitizer.
+    auto lastMove = std::chrono::steady_clock::now();
+    int lastSeen = -1;
     int frames = 0;
-    while (CurrentPart.load() <= 9 && !musicDone.load() &&
-           std::chrono::steady_clock::now() < until) {
+    while (CurrentPart.load() <= 9 && !musicDone.load()) {
         RenderPart(CurrentPart.load());
         frames++;
+        if (frames % 256 != 0) continue;
+        int seen = CurrentPart.load();
+        for (int i = 0; i < 9; i++) seen += Received[i].load() + Observed[i].load();
+        auto now = std::chrono::steady_clock::now();
+        if (seen != lastSeen) {
+            lastSeen = seen;
+            lastMove = now;
+        } else if (now - lastMove > kPatience) {
+            break;
+        }
     }
     music.join();
 
