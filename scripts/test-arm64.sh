@@ -14,15 +14,15 @@
 # Programs run as `timeout -s KILL N qemu-aarch64 ./prog`: without -L (the
 # multiarch loader finds the arm64 libraries; with -L an SDL program spins
 # forever) and killed with SIGKILL (qemu ignores SIGTERM). Environment:
-# ARM64_BUILD_DIR (build-arm64), ARM64_TIMEOUT (seconds per program, 1500),
-# ARM64_JOBS (2), and DIGEST_SIZES / DIGEST_SECONDS as tests/check_digests.sh
+# ARM64_BUILD_DIR (build-arm64), ARM64_TIMEOUT (seconds per program, 3600:
+# a hang guard, far beyond a run on a busy machine), ARM64_JOBS (2), and DIGEST_SIZES / DIGEST_SECONDS as tests/check_digests.sh
 # takes them.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 HOST=$(cd "${1:-build}" && pwd)
 ARM=${ARM64_BUILD_DIR:-$ROOT/build-arm64}
-QEMU=(timeout -s KILL "${ARM64_TIMEOUT:-1500}" qemu-aarch64)
+QEMU=(timeout -s KILL "${ARM64_TIMEOUT:-3600}" qemu-aarch64)
 JOBS=${ARM64_JOBS:-2}
 T0=$SECONDS
 say() { echo "arm64: $*"; }

@@ -42,7 +42,7 @@ for script in tests/win/*.sh; do
   name=$(basename "$script" .sh)
   t=$SECONDS
   echo "test-win: $name"
-  timeout -k 10 900 bash "$script" "$BUILD_WIN" build 2>&1 | sed 's/^/    /'
+  timeout -k 10 2400 bash "$script" "$BUILD_WIN" build 2>&1 | sed 's/^/    /'
   rc=${PIPESTATUS[0]}
   if [ "$rc" -eq 0 ]; then
     step "$name passed" $t

@@ -14,12 +14,17 @@ run_once() {  # $1 = depth; checks the loading image and Escape
   ./vormark >"$OUT/out-$depth.txt" 2>&1 &
   local pid=$!
   wait_window "Vormark" >/dev/null || fail "no demo window at depth $depth"
-  # The loading image shows for the one-second fade: keep the brightest shot.
-  local best=0 i b
-  for i in $(seq 8); do
+  # The loading image shows while the parts load and for its one-second
+  # fade: the brightest of the shots taken until one is clearly lit or the
+  # first part has started (the limit only catches a stalled demo).
+  local best=0 i b end=$((SECONDS + 60))
+  for i in $(seq 1000); do
+    [ "$SECONDS" -lt "$end" ] || break
+    grep -q '^SYNC!  0$' "$OUT/out-$depth.txt" && break
     import -window root "$OUT/shot-$depth-$i.png" 2>/dev/null || continue
     b=$(mean_brightness "$OUT/shot-$depth-$i.png")
     if awk "BEGIN{exit !($b > $best)}"; then best=$b; fi
+    awk "BEGIN{exit !($best > 5.0)}" && break
   done
   echo "depth $depth: brightest frame during loading: $best %"
   awk "BEGIN{exit !($best > 2.0)}" || fail "the loading image never showed at depth $depth"

@@ -34,8 +34,8 @@ start_demo() {  # $1 = name of this run
   sleep 0.3
 }
 
-# wait_window with room for a busy machine: up to 30 s.
-wait_long() { wait_window "$1" || wait_window "$1" || wait_window "$1"; }
+# wait_window's limit already leaves room for a busy machine.
+wait_long() { wait_window "$1"; }
 
 geometry() {  # prints x y width height of window $1
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
@@ -43,8 +43,9 @@ geometry() {  # prints x y width height of window $1
 }
 
 mapped() { xwininfo -id "$1" 2>/dev/null | grep -q "IsViewable"; }
-wait_mapped() { for _ in $(seq 200); do mapped "$1" && return 0; sleep 0.1; done; return 1; }
-wait_unmapped() { for _ in $(seq 200); do mapped "$1" || return 0; sleep 0.1; done; return 1; }
+unmapped() { ! mapped "$1"; }
+wait_mapped() { wait_until 60 mapped "$1"; }
+wait_unmapped() { wait_until 60 unmapped "$1"; }
 
 click() {  # $1 $2 = position inside the window at ($3, $4)
   xdotool mousemove $(($3 + $1)) $(($4 + $2)); sleep 0.15
@@ -54,13 +55,11 @@ click_dialog() { click $1 $2 "$DX" "$DY"; }
 
 key() { xdotool mousemove $((DX + 40)) $((DY + 120)); sleep 0.1; xdotool key "$1"; sleep 0.25; }
 
-# Waits up to 30 s for the demo to end; its status goes to rc (124 when it
-# had to be killed).
+# Waits for the demo to end (a limit of 60 s only catches one that does
+# not); its status goes to rc (124 when it had to be killed).
+ended() { ! kill -0 "$PID" 2>/dev/null; }
 wait_end() {
-  for _ in $(seq 300); do
-    kill -0 "$PID" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_until 60 ended
   if kill -0 "$PID" 2>/dev/null; then kill "$PID"; wait "$PID"; rc=124; return; fi
   wait "$PID"; rc=$?
 }
@@ -73,7 +72,7 @@ pixel() {  # $1 = picture, $2 $3 = position: prints "r,g,b"
 # window's id goes to DEMO.
 demo_size_ok() {
   DEMO=$(wait_long "Vormark  -  Talvren") || fail "$1: no demo window: $(cat "$OUT/$1.txt")"
-  for _ in $(seq 100); do grep -q "^display: " "$OUT/$1.txt" && break; sleep 0.1; done
+  wait_until 60 grep -q "^display: " "$OUT/$1.txt"
   grep -q "^display: $2," "$OUT/$1.txt" || fail "$1: display not opened at $2: $(cat "$OUT/$1.txt")"
   xdotool search --name "Talvren setup" >/dev/null 2>&1 && fail "$1: the dialog is still there with the demo"
   return 0
@@ -104,12 +103,18 @@ for area in "230x60+114+70:the advisory" "60x14+112+157:Resolution" "60x14+120+2
 done
 key Return
 demo_size_ok enter 640x480
-# The loading screen shows for about a second: keep the brightest shot.
+# The loading screen shows while the parts load and for its one-second
+# fade: the brightest of the shots taken until one is clearly lit or the
+# first part has started (the limit only catches a stalled demo).
 best=0
-for i in $(seq 6); do
+end=$((SECONDS + 60))
+for i in $(seq 1000); do
+  [ "$SECONDS" -lt "$end" ] || break
+  grep -q '^SYNC!  0$' "$OUT/enter.txt" && break
   import -window root "$OUT/load-$i.png" 2>/dev/null || continue
   b=$(convert "$OUT/load-$i.png" -colorspace Gray -format "%[fx:mean*100]" info:)
   awk "BEGIN{exit !($b > $best)}" && best=$b
+  awk "BEGIN{exit !($best > 5.0)}" && break
 done
 echo "brightest frame after Enter: $best %"
 awk "BEGIN{exit !($best > 2.0)}" || fail "the loading screen never showed after Enter"

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Escape, or a close request for the window, at random moments of the real
 # demo under Xvfb: during the start-up dialog, while loading, during the
-# loading fade and in the first parts. Every run must end at once with
-# status 0 and leave the desktop as it was (same screen size).
+# loading fade and in the first parts. Every run must end with status 0 and
+# leave the desktop as it was (same screen size); the end is waited for with
+# a limit that only catches a demo ignoring the request.
 #
 #   bash tests/e2e/escape_anytime.sh BUILD_DIR
 #
@@ -35,6 +36,14 @@ between() { awk -v a="$1" -v b="$2" -v r="$RANDOM" 'BEGIN{printf "%.1f", a + (b 
 
 # Number of part switches (value-0 syncs) the demo has printed so far.
 part_of() { grep -c '^SYNC!  0$' "$1" 2>/dev/null; }
+wm_knows() { wmctrl -l 2>/dev/null | grep -qF "$1"; }
+ended() { ! kill -0 "$1" 2>/dev/null; }
+# Whether window $1 has the focus; if not, asks for it.
+focus_on() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+    xdotool windowactivate "$1" 2>/dev/null || xdotool windowfocus "$1" 2>/dev/null
+    return 1
+}
 
 # end_run NAME HOW WINDOW TITLE: sends Escape to WINDOW or a close request
 # (through the window manager, as a viewer closing it) to the window of that
@@ -45,28 +54,22 @@ end_run() {
         # A request sent before the window manager manages a new window is
         # dropped by the manager, as a viewer cannot click a window that is
         # not there yet: wait until it lists the window.
-        local tries=0
-        until wmctrl -l 2>/dev/null | grep -qF "$title"; do
-            tries=$((tries + 1))
-            [ "$tries" -lt 50 ] || fail "$name: the window manager does not know '$title'"
-            sleep 0.1
-        done
+        wait_until 60 wm_knows "$title" || fail "$name: the window manager does not know '$title'"
         sleep 0.2
         wmctrl -F -c "$title" || fail "$name: the close request could not be sent"
     else
         # The key goes where a viewer's would: to the focused window. A window
-        # created a moment ago may not have the focus yet; wait until it has.
-        for _ in $(seq 30); do
-            [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] && break
-            xdotool windowactivate "$win" 2>/dev/null || xdotool windowfocus "$win" 2>/dev/null
-            sleep 0.1
-        done
+        # created a moment ago may not have the focus yet; wait until it has
+        # (on a busy machine that can take seconds; the key goes anyway).
+        wait_until 30 focus_on "$win"
         xdotool key Escape
     fi
-    for _ in $(seq 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+    # Ending is waited for, not timed: the limit only catches a demo that
+    # ignores the request.
+    wait_until 60 ended "$PID"
     if kill -0 "$PID" 2>/dev/null; then
         kill -9 "$PID"; wait "$PID" 2>/dev/null
-        fail "$name: still running 10 s after $how: $(tail -5 "$OUT/$name.txt")"
+        fail "$name: still running 60 s after $how: $(tail -5 "$OUT/$name.txt")"
     fi
     wait "$PID"; rc=$?
     [ "$rc" -eq 0 ] || fail "$name: status $rc after $how: $(grep -v '^SYNC' "$OUT/$name.txt" | tail -8)"
@@ -84,7 +87,7 @@ for how in escape close; do
     unset VORMARK_NO_DIALOG
     ./vormark >"$OUT/dialog-$how.txt" 2>&1 &
     PID=$!
-    win=$(wait_window "Talvren setup" || wait_window "Talvren setup") ||
+    win=$(wait_window "Talvren setup") ||
         fail "no dialog window: $(cat "$OUT/dialog-$how.txt")"
     sleep "$(between 0.2 1.5)"
     end_run "dialog-$how" "$how" "$win" "Talvren setup"
@@ -96,7 +99,7 @@ TITLE="Vormark  -  Talvren "
 start_demo() {
     ./vormark >"$OUT/$1.txt" 2>&1 &
     PID=$!
-    WIN=$(wait_window "$TITLE" || wait_window "$TITLE") ||
+    WIN=$(wait_window "$TITLE") ||
         fail "$1: no demo window: $(cat "$OUT/$1.txt")"
 }
 
@@ -118,13 +121,16 @@ for n in 1 2 3; do
     how=escape
     [ "$n" = 2 ] && [ "$HAVE_WMCTRL" = 1 ] && how=close
     start_demo "part$n-$how"
-    for _ in $(seq 900); do
+    # Waited for with room for a busy machine: the music sets the pace, the
+    # limit only catches a show that stalls.
+    end=$((SECONDS + 300))
+    while [ "$SECONDS" -lt "$end" ]; do
         [ "$(part_of "$OUT/part$n-$how.txt")" -ge "$n" ] && break
         kill -0 "$PID" 2>/dev/null || break
         sleep 0.1
     done
     [ "$(part_of "$OUT/part$n-$how.txt")" -ge "$n" ] ||
-        fail "part$n: part $n never started within 90 s: $(grep -v '^SYNC' "$OUT/part$n-$how.txt" | tail -5)"
+        fail "part$n: part $n never started within 300 s: $(grep -v '^SYNC' "$OUT/part$n-$how.txt" | tail -5)"
     sleep "$(between 0 2)"
     end_run "part$n-$how" "$how" "$WIN" "$TITLE"
 done

@@ -104,7 +104,8 @@ ink=$(convert "$OUT/box.png" -crop "300x70+$bx+$by" +repage -colorspace Gray -th
 echo "message box: window $box, $ink % ink in its corner"
 awk "BEGIN{exit !($ink > 1)}" || fail "the message box shows no text"
 xdotool key --window "$box" Return 2>/dev/null
-for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+end=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$end" ]; do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
 kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the demo did not end after OK"; }
 wait "$pid"
 rc=$?

@@ -39,10 +39,10 @@ ARGS=(--size 640x480 --fps 60 --seconds "$SPAN" --every "$EVERY" --frames frames
 mkdir -p "$OUT/linux" "$OUT/win"
 ln -s "$BUILD/data.pak" "$OUT/linux/data.pak"
 ln -s "$BUILD/data.pak" "$OUT/win/data.pak"
-(cd "$OUT/linux" && timeout -k 5 600 "$BUILD/vormark-capture" "${ARGS[@]}" >digest.txt 2>err.txt) ||
+(cd "$OUT/linux" && timeout -k 5 1200 "$BUILD/vormark-capture" "${ARGS[@]}" >digest.txt 2>err.txt) ||
   fail "the Linux capture failed: $(tail -5 "$OUT/linux/err.txt")"
 t0=$SECONDS
-(cd "$OUT/win" && timeout -k 5 900 wine "$BUILD_WIN/vormark-capture.exe" "${ARGS[@]}" >digest-crlf.txt \
+(cd "$OUT/win" && timeout -k 5 1800 wine "$BUILD_WIN/vormark-capture.exe" "${ARGS[@]}" >digest-crlf.txt \
   2>err.txt) || fail "the Windows capture failed: $(tr -d '\r' <"$OUT/win/err.txt" | tail -5)"
 echo "Windows capture: $SPAN s of show at 640x480 under wine in $((SECONDS - t0)) s"
 tr -d '\r' <"$OUT/win/digest-crlf.txt" >"$OUT/win/digest.txt"

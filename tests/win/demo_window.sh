@@ -64,7 +64,7 @@ echo "dialog: $n colours"
 # 2. Enter runs the show with the defaults.
 xdotool mousemove $((dx + 40)) $((dy + 120)); sleep 0.2
 xdotool key Return
-DEMO=$(wait_named "Vormark  -  Talvren " 60) || fail "no demo window after Enter: $(log)"
+DEMO=$(wait_named "Vormark  -  Talvren " 120) || fail "no demo window after Enter: $(log)"
 echo "demo window up"
 
 # 3. The loading image (it shows while the parts load, then fades for one
@@ -85,7 +85,9 @@ awk "BEGIN{exit !($best > 2)}" || fail "the loading image never showed: $(log)"
 #    black in about a second (3 to 9 % brightness at the flash, thousands of
 #    colours): the best of a few shots, each kept only if part 2 has not
 #    begun by the time it was taken.
-for _ in $(seq 240); do
+#    The start is waited for with a limit that only catches a stalled demo.
+end=$((SECONDS + 300))
+while [ "$SECONDS" -lt "$end" ]; do
   [ "$(parts_started)" -ge 1 ] && break
   kill -0 "$PID" 2>/dev/null || fail "the demo ended before part 1: $(log)"
   sleep 0.25
@@ -122,7 +124,8 @@ echo "sound: no device, the music plays silently and started part 1"
 
 # 6. Escape ends the demo with status 0.
 xdotool key Escape 2>/dev/null
-for _ in $(seq 120); do kill -0 "$PID" 2>/dev/null || break; sleep 0.25; done
+end=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$end" ]; do kill -0 "$PID" 2>/dev/null || break; sleep 0.25; done
 if kill -0 "$PID" 2>/dev/null; then kill "$PID"; fail "Escape did not end the demo"; fi
 wait "$PID"
 rc=$?

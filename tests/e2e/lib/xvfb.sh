@@ -30,15 +30,28 @@ start_x() {
   sleep 0.3
 }
 
-# Waits until a window whose name contains $1 exists; prints its id.
+# Waits until a window whose name contains $1 exists, at most $2 seconds
+# (60 by default: a limit that only catches a program that never opens it,
+# however busy the machine); prints its id.
 wait_window() {
-  local id
-  for _ in $(seq 100); do
+  local id end=$((SECONDS + ${2:-60}))
+  while [ "$SECONDS" -lt "$end" ]; do
     id=$(xdotool search --name "$1" 2>/dev/null | head -1)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.1
   done
   return 1
+}
+
+# Waits until the command "$@" succeeds, at most $1 seconds (checked every
+# tenth of a second); fails when the time is up.
+wait_until() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
 }
 
 # Mean brightness of a screenshot in percent (0 = black).
