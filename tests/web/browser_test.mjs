@@ -198,9 +198,9 @@ async function showCheck() {
   else fail('part 1', best ? `black: ${(100 * best.b.lit).toFixed(3)} % lit at best (part1.png)` : 'part 1 was over before a screenshot');
 
   // The frame loop runs: the program's frame counter goes on advancing (by
-  // 30 frames), and the sound device's callbacks go on too. Waited for, not timed: a slow
-  // machine takes longer, a stalled loop never gets there. The rate seen is
-  // printed for the reader only.
+  // 30 frames), and the sound device's callbacks go on too. Waited for, not
+  // timed: a slow machine takes longer, a stalled loop never gets there. The
+  // rate seen is printed for the reader only.
   const sample = `({ frames: ${demo('frames')}, ms: performance.now(), audio: ${demo('audio_callbacks')} })`;
   const t0 = await evaluate(sample);
   let t1 = t0;
