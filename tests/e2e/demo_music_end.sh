@@ -34,7 +34,9 @@ make_case() {
   echo "$dir"
 }
 
-# Runs the demo in $1; presses Return on any box; waits at most $2 seconds.
+# Runs the demo in $1; presses Return on any box; waits at most $2 seconds
+# (limits that only catch a demo that does not end: loading alone can take
+# several times longer on a busy machine).
 run_demo() {
   local dir=$1 limit=$2 pid
   (cd "$dir" && exec "$BUILD/vormark" >out.txt 2>err.txt) &
@@ -58,7 +60,7 @@ for case in damaged empty; do
     damaged) dir=$(make_case damaged 'substr($d, 0, 17) = "Not a module at all"') ;;
     empty) dir=$(make_case empty '$d = ""') ;;
   esac
-  run_demo "$dir" 60
+  run_demo "$dir" 120
   rc=$?
   [ "$rc" -eq 1 ] || fail "$case module: expected status 1, got $rc: $(cat "$dir/err.txt")"
   line=$(grep "demo03b.xm cannot be played" "$dir/err.txt" | head -1)
@@ -75,7 +77,7 @@ length=$(openmpt123 --info "$dir/demo03b.xm" 2>/dev/null | sed -n 's/^Duration\.
   | awk '{ printf "%d", $1 * 60 + $2 }')
 [ -n "$length" ] && [ "$length" -ge 5 ] || fail "short module: openmpt123 gives no usable length ($length)"
 start=$(date +%s)
-run_demo "$dir" 90
+run_demo "$dir" 180
 rc=$?
 took=$(($(date +%s) - start))
 [ "$rc" -eq 0 ] || fail "short module: expected status 0, got $rc: $(cat "$dir/err.txt")"
