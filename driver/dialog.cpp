@@ -1,6 +1,6 @@
 // The start-up dialog's logic: the controls' state, the commands of the
-// buttons and our keyboard and window handling. The windows themselves are in
-// dialog_window.cpp.
+// buttons and our keyboard and window handling. The windows themselves are
+// drawn by the files dialog_ui.h lists.
 #include "driver/dialog.h"
 
 #include <SDL.h>
