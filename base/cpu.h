@@ -4,6 +4,9 @@
 // VORMARK_SIMD environment variable (scalar, sse2 or avx2) if set, else the
 // best this build and CPU run well; tests force each level in turn.
 //
+// Every routine that has a fast path is listed in FastPaths below: one place
+// to see what runs differently per level, and what a test checks it against.
+//
 // The promise every fast path keeps: whatever the level, the pixels are the
 // same, bit for bit. The scalar level runs each routine's plain C++ form
 // (the reference the fast paths are tested against), so a whole capture can
@@ -45,3 +48,40 @@ const char* SimdLevelName(int level);
 
 inline bool UseSSE2() { return ActiveSimdLevel() >= SIMD_SSE2; }
 inline bool UseAVX2() { return ActiveSimdLevel() >= SIMD_AVX2; }
+
+// ---- Every fast path of the program ----
+// One row per routine that asks the switch. "sse2" paths run at SIMD_SSE2
+// and above; "sse2-native" ones only where SSE2 is the CPU's own (x86-64,
+// wasm SIMD), because through SIMDe on other processors their scalar form
+// measured faster, so there the scalar form runs at every level; "avx2" ones
+// only in x86-64 builds (VORMARK_AVX2) at SIMD_AVX2. Each gives the bits of
+// its scalar form, checked over random inputs and odd sizes by the test
+// named. If you add a fast path, add its row (tests/fast_path_table_test.cpp
+// fails for a source file that asks the switch and is not listed here).
+struct FastPath {
+    const char* file;     // where the routine is
+    const char* routine;  // the routine that asks the switch
+    const char* serves;   // the operations that use it
+    const char* levels;   // which fast paths it has
+    const char* test;     // the test holding it to its scalar form
+};
+constexpr FastPath FastPaths[] = {
+    {"media/compose.cpp", "FillRun", "FillImage", "sse2", "compose_paths_test"},
+    {"media/compose.cpp", "FadeRun", "FadeToColor", "sse2-native", "compose_paths_test"},
+    {"media/compose.cpp", "CrossfadeRun", "CrossfadeImage", "sse2, avx2", "compose_paths_test"},
+    {"media/compose.cpp", "BlendRun", "DrawImage (alpha)", "sse2, avx2", "compose_paths_test"},
+    {"media/compose.cpp", "AddRun", "AddImage", "sse2", "compose_paths_test"},
+    {"display/convert.cpp", "Convert32To32BGR", "32-bit BGR displays", "sse2-native", "convert_test"},
+    {"display/convert.cpp", "Convert32To24RGB", "24-bit RGB displays", "sse2-native", "convert_test"},
+    {"display/convert.cpp", "Convert32To24BGR", "24-bit BGR displays", "sse2-native", "convert_test"},
+    {"display/convert.cpp", "Convert32To16RGB565", "5-6-5 RGB displays", "sse2-native", "convert_test"},
+    {"display/convert.cpp", "Convert32To16BGR565", "5-6-5 BGR displays", "sse2-native", "convert_test"},
+    {"display/convert.cpp", "Convert32To15RGB555", "5-5-5 RGB displays", "sse2-native", "convert_test"},
+    {"display/convert.cpp", "Convert32To15BGR555", "5-5-5 BGR displays", "sse2-native", "convert_test"},
+    {"render3d/raster_one_layer.cpp", "Run", "one-layer textured spans", "sse2 (sse2-native for R3D_COPY), avx2",
+     "render3d_span_paths_test"},
+    {"render3d/raster_two_layer.cpp", "Run2", "two-layer textured spans", "sse2, avx2", "render3d_span_paths_test"},
+    {"parts/zoom_blur.cpp", "MixSegment", "the zoom blurs", "sse2", "zoom_blur_test"},
+    {"parts/tunnel_raycast.cpp", "BuildTunnelGrid", "the tunnel's ray grid", "avx2", "tunnel_grid_paths_test"},
+    {"parts/tunnel_raycast.cpp", "DrawTunnelGrid", "the tunnel's textured blocks", "avx2", "tunnel_grid_paths_test"},
+};

@@ -2,14 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
-static int EnabledByEnvironment() {
-    const char* v = getenv("VORMARK_DEBUG");
-    return v && *v && !(v[0] == '0' && v[1] == 0);
-}
+#include "base/env_flag.h"
 
-int DebugLogEnabled = EnabledByEnvironment();
+int DebugLogEnabled = EnvFlag("VORMARK_DEBUG");
 
 void DebugLog(const char* format, ...) {
     if (!DebugLogEnabled) return;

@@ -5,7 +5,10 @@
 
 #include "base/msgbox.h"
 
-ScreenState TheScreen;
+int ScreenWidth = ScreenSizes[kDefaultScreenSize].width;
+int ScreenHeight = ScreenSizes[kDefaultScreenSize].height;
+Image Screen;
+int* ScreenRows = nullptr;
 
 int AllocScreen() {
     if (ScreenWidth <= 0 || ScreenHeight <= 0) {

@@ -7,19 +7,33 @@
 
 #include "base/image.h"
 
-struct ScreenState {
-    int width = 640;       // 320, 640, 1024, 1152 or 1280, set before AllocScreen
-    int height = 480;      // 240, 480, 768, 864 or 1024, matching the width
-    Image image;           // the frame buffer, width x height words 0x00RRGGBB
-    int* rows = nullptr;   // rows[y] = y * width: where row y starts in image
-};
-extern ScreenState TheScreen;
+// The Screen's state: four process-wide globals, by the names every layer's
+// code knows them by (no record holds a second copy or a second name).
+extern int ScreenWidth;    // 320, 640, 1024, 1152 or 1280 (ScreenSizes), set before AllocScreen; 640 at start
+extern int ScreenHeight;   // 240, 480, 768, 864 or 1024, matching the width; 480 at start
+extern Image Screen;       // the frame buffer, ScreenWidth x ScreenHeight words 0x00RRGGBB
+extern int* ScreenRows;    // ScreenRows[y] = y * ScreenWidth: where row y starts in Screen
 
-// The names the demo's code knows the Screen's state by.
-inline int& ScreenWidth = TheScreen.width;
-inline int& ScreenHeight = TheScreen.height;
-inline Image& Screen = TheScreen.image;
-inline int*& ScreenRows = TheScreen.rows;
+// The five screen sizes the demo offers, smallest first: the start-up
+// dialog's list, the capture tool's sizes and the browser page's choices all
+// come from here (the page's list is checked against it by a test).
+struct ScreenSize {
+    int width, height;
+};
+constexpr int kScreenSizeCount = 5;
+constexpr ScreenSize ScreenSizes[kScreenSizeCount] = {
+    {320, 240}, {640, 480}, {1024, 768}, {1152, 864}, {1280, 1024},
+};
+// The size the demo starts with (index into ScreenSizes): 640x480.
+constexpr int kDefaultScreenSize = 1;
+
+// The height that goes with a width of ScreenSizes; any other width gives
+// `otherwise`.
+constexpr int ScreenHeightForWidth(int width, int otherwise) {
+    for (const ScreenSize& s : ScreenSizes)
+        if (s.width == width) return s.height;
+    return otherwise;
+}
 
 // Allocates the Screen and the row table from ScreenWidth x ScreenHeight.
 // Returns 1, or 0 (with a message box) for a zero size.

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/debug_log.h"
+
 DisplayState Display;
 
 static int Fail(const char* what) {
@@ -68,7 +70,7 @@ int OpenDisplay(const char* title, int width, int height, int windowed) {
     // Active until the window reports that it lost focus or was minimised;
     // without a window manager no focus event may ever arrive.
     Display.active = 1;
-    if (getenv("VORMARK_DEBUG")) fprintf(stderr, "display: %dx%d, %s\n", width, height, Display.formatName);
+    DebugLog("display: %dx%d, %s\n", width, height, Display.formatName);
     return 1;
 }
 

@@ -25,7 +25,7 @@ const char* DisplayError();
 
 // The texture format to stream frames in for a window whose native SDL
 // pixel format is native: native itself when a converter serves it, else
-// ARGB8888. Sets DisplayConverter and DisplayFormatName to match.
+// ARGB8888. Sets Display.converter and Display.formatName to match.
 uint32_t ChooseTextureFormat(uint32_t native);
 
 struct SDL_Window;
@@ -49,7 +49,3 @@ struct DisplayState {
 };
 extern DisplayState Display;
 
-// Read-outs for tests and diagnostics, by their familiar names.
-inline int& DisplayActive = Display.active;
-inline PixelConverter& DisplayConverter = Display.converter;
-inline const char*& DisplayFormatName = Display.formatName;

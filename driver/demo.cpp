@@ -4,7 +4,9 @@
 #include "driver/present.h"
 #include "parts/part_table.h"
 
-DemoOptions Options;
+int SoundEnabled = 1;
+int WindowedMode = 0;
+int ExitRequested = 0;
 std::atomic<int> CurrentPart{0};
 
 void (*PresentHook)() = nullptr;
@@ -17,9 +19,9 @@ void PresentScreen() {
 }
 
 void RenderPart(int n) {
-    if (n >= 1 && n <= 9) PartTable[n - 1].render();
+    if (n >= 1 && n <= kPartCount) PartTable[n - 1].render();
 }
 
 void SyncPart(int n, int value) {
-    if (n >= 1 && n <= 9) PartTable[n - 1].sync(value);
+    if (n >= 1 && n <= kPartCount) PartTable[n - 1].sync(value);
 }

@@ -7,18 +7,10 @@
 #include "base/screen.h"
 
 // What the viewer chose in the start-up dialog (the resolution is the
-// Screen's size). Nothing is kept between runs.
-struct DemoOptions {
-    int soundEnabled = 1;   // 1: the music plays on the default output device
-    int windowed = 0;       // 1: a window of the chosen size, not fullscreen
-    int exitRequested = 0;  // 1: the dialog's Exit was chosen; no show
-};
-extern DemoOptions Options;
-
-// The names the demo's code knows the options by.
-inline int& SoundEnabled = Options.soundEnabled;
-inline int& WindowedMode = Options.windowed;
-inline int& ExitRequested = Options.exitRequested;
+// Screen's size, base/screen.h). Nothing is kept between runs.
+extern int SoundEnabled;   // 1 (start): the music plays on the default output device
+extern int WindowedMode;   // 1: a window of the chosen size, not fullscreen; 0 at start
+extern int ExitRequested;  // 1: the dialog's Exit was chosen; no show; 0 at start
 
 // 0 before the first part, 1..9 a part, 10 or more ends the program. Written
 // by the music's sync thread, read by the main loop.

@@ -52,7 +52,7 @@ int RunFrame() {
     double clearTime = Now() - t0;
     Timer.Tick();
     int part = CurrentPart.load();
-    if (part > 9) return 0;
+    if (part > kPartCount) return 0;
     double t1 = Now();
     RenderPart(part);
     FrameDrawSeconds = clearTime + (Now() - t1);
@@ -87,7 +87,7 @@ static void StepStart(DemoMachine& m) {
 static void StepLoading(DemoMachine& m) {
     PartTable[m.partsLoaded].init();
     PumpDisplayEvents();
-    if (++m.partsLoaded < 9) return;
+    if (++m.partsLoaded < kPartCount) return;
     PartsInitSeconds = Now() - m.loadStart;
     CurrentPart = 0;
     m.stage = DEMO_FADE;

@@ -1,19 +1,12 @@
 // The start-up dialog's logic: the controls' state, the commands of the
-// buttons and our keyboard and window handling. The windows themselves are in
-// dialog_window.cpp.
+// buttons and our keyboard and window handling. The windows themselves are
+// drawn by the files dialog_ui.h lists.
 #include "driver/dialog.h"
 
 #include <SDL.h>
 
-#include <cstdio>
-#include <cstdlib>
-
+#include "base/debug_log.h"
 #include "driver/demo.h"
-
-const ResolutionItem ResolutionItems[kResolutionCount] = {
-    {"320x240 32bpp", 320},   {"640x480 32bpp", 640},   {"1024x768 32bpp", 1024},
-    {"1152x864 32bpp", 1152}, {"1280x1024 32bpp", 1280},
-};
 
 StartupDialog Dialog;
 
@@ -24,28 +17,16 @@ void ResetStartupDialog() {
     Dialog = fresh;
 }
 
-int HeightForWidth(int width, int height) {
-    switch (width) {
-    case 320: return 240;
-    case 640: return 480;
-    case 1024: return 768;
-    case 1152: return 864;
-    case 1280: return 1024;
-    default: return height;
-    }
-}
-
 static void RunDemo() {
     int index = Dialog.selected;
-    if (index < 0 || index >= kResolutionCount) index = 1;
+    if (index < 0 || index >= kResolutionCount) index = kDefaultScreenSize;
     ScreenWidth = ResolutionItems[index].width;
-    ScreenHeight = HeightForWidth(ScreenWidth, ScreenHeight);
+    ScreenHeight = ScreenHeightForWidth(ScreenWidth, ScreenHeight);
     SoundEnabled = Dialog.sound ? 1 : 0;
     WindowedMode = Dialog.windowed ? 1 : 0;
     Dialog.quitPosted = 1;
-    if (getenv("VORMARK_DEBUG"))
-        fprintf(stderr, "dialog: Run Demo %dx%d, sound %s, %s\n", ScreenWidth, ScreenHeight,
-                SoundEnabled ? "on" : "off", WindowedMode ? "windowed" : "fullscreen");
+    DebugLog("dialog: Run Demo %dx%d, sound %s, %s\n", ScreenWidth, ScreenHeight,
+         SoundEnabled ? "on" : "off", WindowedMode ? "windowed" : "fullscreen");
 }
 
 int StartupDialogCommand(int controlId) {
@@ -55,7 +36,7 @@ int StartupDialogCommand(int controlId) {
     case DIALOG_EXIT:
         ExitRequested = 1;
         Dialog.quitPosted = 1;
-        if (getenv("VORMARK_DEBUG")) fprintf(stderr, "dialog: Exit\n");
+        DebugLog("dialog: Exit\n");
         break;
     case DIALOG_RUN_DEMO: RunDemo(); break;
     case DIALOG_SOUND: Dialog.sound = !Dialog.sound; break;

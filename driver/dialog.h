@@ -18,6 +18,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/screen.h"
+
 union SDL_Event;
 
 // Control ids of the classic dialog; StartupDialogCommand takes them.
@@ -31,17 +33,44 @@ enum {
     DIALOG_WINDOWED = 1010,
 };
 
+// One item of the resolution list per screen size (base/screen.h), made from
+// the size at compile time: "640x480 32bpp", with the width as item data.
 struct ResolutionItem {
-    const char* text;
-    int width;  // the item data; the height follows from it on Run Demo
+    char text[24];  // "WxH 32bpp"
+    int width;      // the item data; the height follows from it on Run Demo
 };
-constexpr int kResolutionCount = 5;
-extern const ResolutionItem ResolutionItems[kResolutionCount];
+constexpr int kResolutionCount = kScreenSizeCount;
+
+constexpr ResolutionItem MakeResolutionItem(ScreenSize size) {
+    ResolutionItem item{};
+    int n = 0;
+    auto number = [&](int value) {
+        char digits[12] = {};
+        int d = 0;
+        do {
+            digits[d++] = (char)('0' + value % 10);
+            value /= 10;
+        } while (value);
+        while (d) item.text[n++] = digits[--d];
+    };
+    number(size.width);
+    item.text[n++] = 'x';
+    number(size.height);
+    for (const char* tail = " 32bpp"; *tail; tail++) item.text[n++] = *tail;
+    item.width = size.width;
+    return item;
+}
+
+constexpr ResolutionItem ResolutionItems[kResolutionCount] = {
+    MakeResolutionItem(ScreenSizes[0]), MakeResolutionItem(ScreenSizes[1]), MakeResolutionItem(ScreenSizes[2]),
+    MakeResolutionItem(ScreenSizes[3]), MakeResolutionItem(ScreenSizes[4]),
+};
+static_assert(kScreenSizeCount == 5, "ResolutionItems lists every screen size: add the new one there");
 
 // What the controls show; the window layer draws it and our event handling
 // changes it.
 struct StartupDialog {
-    int selected = 1;     // index into ResolutionItems
+    int selected = kDefaultScreenSize;  // index into ResolutionItems
     int sound = 1;        // "Sound" ticked
     int windowed = 0;     // "Windowed" ticked
     int infoVisible = 0;  // the information box is shown
@@ -56,10 +85,6 @@ extern StartupDialog Dialog;
 // Puts the controls in their starting state: "640x480 32bpp" selected,
 // "Sound" ticked, "Windowed" off, information box hidden.
 void ResetStartupDialog();
-
-// The height that goes with a width of the list; any other width keeps
-// `height`.
-int HeightForWidth(int width, int height);
 
 // A command from a control, as a click on it: View Info shows the
 // information box, OK hides it, Exit sets ExitRequested and ends the loop,

@@ -18,6 +18,7 @@
 #include "driver/lockstep.h"
 #include "driver/music.h"
 #include "driver/present.h"
+#include "parts/part_table.h"
 #include "scene/xml_loader.h"
 
 namespace {
@@ -35,7 +36,7 @@ struct WebState {
     int timing = 0;        // 1: a timing run, in lock-step on a virtual clock
     int frames = 0;        // frames of the show drawn so far
     int presents = 0;      // frames handed to the display in a timing run
-    PartTimes parts[11];   // by CurrentPart, 0 (before the first sync) to 10
+    PartTimes parts[kPartCount + 2];  // by CurrentPart, 0 (before the first sync) to kPartCount + 1
 };
 WebState Web;
 
@@ -69,7 +70,7 @@ void Frame() {
     int more = DemoStep();
     if (stage == DEMO_SHOW && more) {
         Web.frames++;
-        PartTimes& p = Web.parts[part < 0 ? 0 : part > 10 ? 10 : part];
+        PartTimes& p = Web.parts[part < 0 ? 0 : part > kPartCount + 1 ? kPartCount + 1 : part];
         p.ms += FrameDrawSeconds * 1000.0;
         p.frames++;
     }
@@ -84,9 +85,8 @@ void Frame() {
 }
 
 int KnownSize(int width, int height) {
-    static const int sizes[5][2] = {{320, 240}, {640, 480}, {1024, 768}, {1152, 864}, {1280, 1024}};
-    for (const auto& s : sizes)
-        if (s[0] == width && s[1] == height) return 1;
+    for (const ScreenSize& s : ScreenSizes)
+        if (s.width == width && s.height == height) return 1;
     return 0;
 }
 
@@ -132,7 +132,7 @@ EMSCRIPTEN_KEEPALIVE void vormark_quit() { Display.quitRequested = 1; }
 // Frames of the show drawn so far.
 EMSCRIPTEN_KEEPALIVE int vormark_frames() { return Web.frames; }
 
-// The current part: 0 before the first, 1 to 9, 10 once the show is over.
+// The current part: 0 before the first, 1 to kPartCount, more once the show is over.
 EMSCRIPTEN_KEEPALIVE int vormark_part() { return CurrentPart.load(); }
 
 // The stage of the demo's machine (DemoStage: 0 start-up, 1 loading, 2 fade,
@@ -144,12 +144,15 @@ EMSCRIPTEN_KEEPALIVE int vormark_audio_callbacks() { return MusicAudioCallbacks(
 
 // Frames drawn while part was current, and their mean draw time in ms.
 EMSCRIPTEN_KEEPALIVE int vormark_part_frames(int part) {
-    return part >= 0 && part <= 10 ? Web.parts[part].frames : 0;
+    return part >= 0 && part <= kPartCount + 1 ? Web.parts[part].frames : 0;
 }
 EMSCRIPTEN_KEEPALIVE double vormark_part_ms(int part) {
-    if (part < 0 || part > 10 || !Web.parts[part].frames) return 0.0;
+    if (part < 0 || part > kPartCount + 1 || !Web.parts[part].frames) return 0.0;
     return Web.parts[part].ms / Web.parts[part].frames;
 }
+
+// The number of parts of the show (the page tallies parts 0 to this + 1).
+EMSCRIPTEN_KEEPALIVE int vormark_part_count() { return kPartCount; }
 
 // The part loading took, in ms (every part's init).
 EMSCRIPTEN_KEEPALIVE double vormark_load_ms() { return PartsInitSeconds * 1000.0; }

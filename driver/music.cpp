@@ -29,7 +29,7 @@ struct MusicPlayer {
 };
 
 // Everything the player keeps, in one place; the live output keeps its own
-// (music_output.cpp, music_output_web.cpp).
+// (music_output.cpp).
 struct MusicState {
     MusicPlayer player;           // the module and the renderer's position
     MemFile file;                 // the demo's module file: its data outlives playback

@@ -1,8 +1,7 @@
 // Between the player (music.cpp) and the live output that plays it in real
-// time: music_output.cpp natively (SDL's audio thread, a delivery thread that
-// calls OnSync when a sync is heard, a pacing thread without sound), and
-// music_output_web.cpp in the browser, where everything runs on the main
-// thread (SDL's audio callback, and PumpMusic called once per frame).
+// time (music_output.cpp: one sync queue, device and audio callback, with a
+// threaded backend on the desktop and a main-thread one in the browser, where
+// PumpMusic is called once per frame).
 #pragma once
 #include <chrono>
 #include <cstdint>

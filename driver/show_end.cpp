@@ -4,12 +4,13 @@
 
 #include "base/msgbox.h"
 #include "driver/music.h"
+#include "parts/part_table.h"
 
 int ShowIsOver(int currentPart, int musicPlayedOut) {
-    if (currentPart > 9) return 1;
+    if (currentPart > kPartCount) return 1;
     if (!musicPlayedOut) return 0;
-    fprintf(stderr, "Vormark: the music has ended during part %d of 9; the show ends\n",
-            currentPart);
+    fprintf(stderr, "Vormark: the music has ended during part %d of %d; the show ends\n",
+            currentPart, kPartCount);
     fflush(stderr);
     return 1;
 }

@@ -10,7 +10,10 @@ struct DemoPart {
     const char* name;        // short name: "intro", "tunnels", ... "outro"
 };
 
-extern DemoPart PartTable[9];
+// The number of parts of the show; CurrentPart runs 1..kPartCount.
+constexpr int kPartCount = 9;
+
+extern DemoPart PartTable[kPartCount];
 
 // The short name of part n (1..9); "black" for 0 (before the first part) and
 // "end" past the last, so every value of CurrentPart has a name.

@@ -106,9 +106,9 @@ TEST_F(DialogTest, EveryListItemMapsWidthToItsHeight) {
 }
 
 TEST_F(DialogTest, HeightForAnUnlistedWidthKeepsTheHeight) {
-    EXPECT_EQ(HeightForWidth(800, 600), 600);
-    EXPECT_EQ(HeightForWidth(0, 123), 123);
-    EXPECT_EQ(HeightForWidth(1152, 1), 864);
+    EXPECT_EQ(ScreenHeightForWidth(800, 600), 600);
+    EXPECT_EQ(ScreenHeightForWidth(0, 123), 123);
+    EXPECT_EQ(ScreenHeightForWidth(1152, 1), 864);
 }
 
 TEST_F(DialogTest, SoundAndWindowedBoxesAreTakenOnRunDemo) {

@@ -65,23 +65,23 @@ const FormatRow kFormats[] = {
 }  // namespace
 
 TEST(DisplayFormat, EverySDLFormatGetsItsConverterOrFallsBack) {
-    PixelConverter savedConverter = DisplayConverter;
-    const char* savedName = DisplayFormatName;
+    PixelConverter savedConverter = Display.converter;
+    const char* savedName = Display.formatName;
     for (const FormatRow& r : kFormats) {
         const char* name = SDL_GetPixelFormatName(r.native);
-        DisplayConverter = nullptr;
-        DisplayFormatName = "";
+        Display.converter = nullptr;
+        Display.formatName = "";
         uint32_t chosen = ChooseTextureFormat(r.native);
         if (r.converter) {
             EXPECT_EQ(chosen, r.native) << name;
-            EXPECT_EQ(DisplayConverter, r.converter) << name;
-            EXPECT_STREQ(DisplayFormatName, name);
+            EXPECT_EQ(Display.converter, r.converter) << name;
+            EXPECT_STREQ(Display.formatName, name);
         } else {
             EXPECT_EQ(chosen, (uint32_t)SDL_PIXELFORMAT_ARGB8888) << name;
-            EXPECT_EQ(DisplayConverter, Convert32To32RGB) << name;
-            EXPECT_STREQ(DisplayFormatName, "SDL_PIXELFORMAT_ARGB8888") << name;
+            EXPECT_EQ(Display.converter, Convert32To32RGB) << name;
+            EXPECT_STREQ(Display.formatName, "SDL_PIXELFORMAT_ARGB8888") << name;
         }
     }
-    DisplayConverter = savedConverter;
-    DisplayFormatName = savedName;
+    Display.converter = savedConverter;
+    Display.formatName = savedName;
 }

@@ -47,7 +47,7 @@ protected:
         Enable(0x1002);
     }
     void SetUp() override {
-        savedScreen_ = TheScreen;
+        savedScreen_ = SaveScreen();
         savedDelta_ = Timer.delta;
         savedZip_ = Pack.zip;
         savedOpen_ = Pack.isOpen;
@@ -55,7 +55,7 @@ protected:
     }
     void TearDown() override {
         ReleaseScreen();
-        TheScreen = savedScreen_;
+        RestoreScreen(savedScreen_);
         Timer.delta = savedDelta_;
         if (Pack.zip && Pack.zip != savedZip_) unzClose((unzFile)Pack.zip);
         Pack.zip = savedZip_;
@@ -94,7 +94,7 @@ protected:
     }
 
 private:
-    ScreenState savedScreen_;  // the whole Screen state, put back after the test
+    SavedScreen savedScreen_;  // the whole Screen state, put back after the test
     float savedDelta_ = 0;
     void* savedZip_ = nullptr;
     int savedOpen_ = 0;

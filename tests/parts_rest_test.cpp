@@ -25,6 +25,7 @@
 #include "parts/zoom_blur.h"
 #include "render3d/combine.h"
 #include "render3d/renderer.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void EmptyScene(Scene& scene) {
 class PartsRest : public testing::Test {
 protected:
     void SetUp() override {
-        savedScreen_ = TheScreen;
+        savedScreen_ = SaveScreen();
         savedDelta_ = Timer.delta;
         ScreenWidth = width_;
         ScreenHeight = height_;
@@ -72,7 +73,7 @@ protected:
         ResetParts();
         FreeImage(Screen);
         free(ScreenRows);
-        TheScreen = savedScreen_;
+        RestoreScreen(savedScreen_);
         Timer.delta = savedDelta_;
         InitRenderer();
     }
@@ -123,7 +124,7 @@ protected:
     int width_ = 64, height_ = 48;
 
 private:
-    ScreenState savedScreen_;  // the whole Screen state, put back after the test
+    SavedScreen savedScreen_;  // the whole Screen state, put back after the test
     float savedDelta_ = 0;
 };
 

@@ -28,16 +28,31 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 std::string CorpusDir();  // "" when the shared corpus is absent
 
-// Saves the whole Screen state (size, frame buffer, row table) and puts it
-// back when it goes out of scope; the test may allocate and free its own.
+// The whole Screen state (size, frame buffer, row table), as saved by
+// SaveScreen and put back by RestoreScreen.
+struct SavedScreen {
+    int width, height;
+    Image image;
+    int* rows;
+};
+inline SavedScreen SaveScreen() { return {ScreenWidth, ScreenHeight, Screen, ScreenRows}; }
+inline void RestoreScreen(const SavedScreen& s) {
+    ScreenWidth = s.width;
+    ScreenHeight = s.height;
+    Screen = s.image;
+    ScreenRows = s.rows;
+}
+
+// Saves the whole Screen state and puts it back when it goes out of scope;
+// the test may allocate and free its own.
 struct ScreenGuard {
-    ScreenState saved = TheScreen;
+    SavedScreen saved = SaveScreen();
     ScreenGuard() = default;
     ScreenGuard(int width, int height) {
         ScreenWidth = width;
         ScreenHeight = height;
     }
-    ~ScreenGuard() { TheScreen = saved; }
+    ~ScreenGuard() { RestoreScreen(saved); }
 };
 
 // Forces a SIMD level for its lifetime (SIMD_SCALAR, SIMD_SSE2 or SIMD_AVX2;

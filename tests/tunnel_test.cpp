@@ -16,9 +16,6 @@
 
 namespace {
 
-// Sets ScreenWidth x ScreenHeight for CastTunnelRay and restores them.
-using ScreenSize = ScreenGuard;
-
 // A 256x256 texture whose texel (column, row) holds row * 256 + column.
 Image IndexTexture() {
     Image t = AllocImage(256, 256);
@@ -84,7 +81,7 @@ TEST(TunnelTest, NormalizeScalesByTheFloatReciprocalOfTheLength) {
 }
 
 TEST(TunnelTest, RayAlongTheAxisIsNotANumberAndAddressesTexelZero) {
-    ScreenSize size(64, 48);
+    ScreenGuard size(64, 48);
     // The pixel at the view offset looks straight down the axis: qa = 0.
     struct Case {
         float offsetX, offsetY;
@@ -104,7 +101,7 @@ TEST(TunnelTest, RayAlongTheAxisIsNotANumberAndAddressesTexelZero) {
 }
 
 TEST(TunnelTest, RayMissingTheCylinderAddressesTheTextureCentre) {
-    ScreenSize size(64, 48);
+    ScreenGuard size(64, 48);
     // From outside the cylinder, a ray parallel to the y-z plane misses it.
     TunnelSample s = CastTunnelRay(200.0f, 0.0f, 0.0f, 0.0f, 0.0f, 32, 40);
     EXPECT_EQ(s.depth, 128);
@@ -118,7 +115,7 @@ TEST(TunnelTest, RayMissingTheCylinderAddressesTheTextureCentre) {
 }
 
 TEST(TunnelTest, RayFromTheAxisHitsTheWallBehindOnTheNegativeRoot) {
-    ScreenSize size(64, 48);
+    ScreenGuard size(64, 48);
     // Direction (10, 5, 128) from the origin: the negative root hits the
     // wall at -128 (10, 5) / |(10, 5)|, z = -128 * 128 / |(10, 5)|.
     TunnelSample s = CastTunnelRay(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 42, 29);
@@ -184,7 +181,7 @@ TEST(TunnelTest, RowDrawersMatchTheBlockDrawer) {
     std::uniform_int_distribution<int32_t> near(-5000, 5000);
     const int sizes[][2] = {{8, 8}, {24, 16}, {72, 40}, {320, 240}};
     for (const auto& sz : sizes) {
-        ScreenSize size(sz[0], sz[1]);
+        ScreenGuard size(sz[0], sz[1]);
         TunnelGrid grid = AllocTunnelGrid();
         ASSERT_NE(grid.samples, nullptr);
         for (int round = 0; round < 3; round++) {
@@ -222,7 +219,7 @@ TEST(TunnelTest, RowDrawersMatchTheBlockDrawer) {
 }
 
 TEST(TunnelTest, MissingOrSmallTextureDrawsNothing) {
-    ScreenSize size(16, 16);
+    ScreenGuard size(16, 16);
     TunnelGrid grid = AllocTunnelGrid();
     Image target = AllocImage(16, 16);
     for (int i = 0; i < 256; i++) target.pixels[i] = 0x12345678u;

@@ -26,43 +26,54 @@
 #include "tools/capture/wav.h"
 
 struct CaptureOptions {
-    int width = 640, height = 480;
-    int fps = 60;
+    ScreenSize size = ScreenSizes[kDefaultScreenSize];  // --size, one of the demo's sizes
+    int fps = 60;           // --fps: frames per second of virtual time
     double seconds = -1.0;  // show time from the music's start; < 0: to the end
-    std::string framesDir;
-    int every = 1;
-    std::string video, wav;
-    bool stats = false;
-    bool digest = false;  // print a sha256 of every K-th frame, and one per part
+    std::string framesDir;  // --frames: where the PNG frames go, "" for none
+    int every = 1;          // --every: write and digest every K-th frame
+    std::string video;      // --video: the MP4 to encode, "" for none
+    std::string wav;        // --wav: the soundtrack file, "" for none
+    bool stats = false;     // --stats: print load and per-part frame times at the end
+    bool digest = false;    // print a sha256 of every K-th frame, and one per part
 };
 
-static CaptureOptions opt;
+// Per-part tallies are kept by CurrentPart clamped to 0 (before the first
+// part) .. kPartCount + 1 (after the last).
+constexpr int kPartSlots = kPartCount + 2;
+static int PartSlot(int part) { return std::min(std::max(part, 0), kPartSlots - 1); }
 
-static bool musicStarted = false;
-static std::vector<int16_t> soundtrack; // everything rendered, from music start
-static int64_t silentVideoFrames = 0;   // frames presented before the music
+// The digest of every part: the sha256 of its frames' digests in order.
+struct PartDigest {
+    Sha256 hash;
+    int64_t frames = 0;
+};
+
+// Everything the capture keeps while it runs, in one place.
+struct CaptureState {
+    CaptureOptions opt;                // the command line
+    bool musicStarted = false;         // the show (and its music) has started
+    std::vector<int16_t> soundtrack;   // everything rendered, from the music's start
+    int64_t silentVideoFrames = 0;     // frames presented before the music
+    int64_t frameNumber = 0;           // frames presented so far
+    FILE* videoPipe = nullptr;         // ffmpeg taking raw frames, or null
+    std::string videoTemp;             // the MP4 ffmpeg writes before the sound is added
+    std::vector<double> partMs[kPartSlots];  // draw times of each part's frames, ms
+    PartDigest partDigests[kPartSlots];      // each part's digest (--digest)
+    bool progressOnTerminal = false;   // stderr is a terminal: progress on one line
+};
+static CaptureState Capture;
 
 // ---- frame output ----------------------------------------------------------
-
-static int64_t frameNumber = 0;
-static FILE* videoPipe = nullptr;
-static std::string videoTemp;
-static std::vector<uint8_t> rgbFrame;
-
-struct PartStats {
-    std::vector<double> ms;
-};
-static PartStats partStats[11];
 
 static void WriteFramePNG() {
     char name[96];
     int part = CurrentPart.load();
-    snprintf(name, sizeof(name), "/frame-%06lld-part%d-%s.png", (long long)frameNumber, part,
+    snprintf(name, sizeof(name), "/frame-%06lld-part%d-%s.png", (long long)Capture.frameNumber, part,
              PartName(part));
     Image copy = Screen;
     copy.hasAlpha = 0;
     std::vector<uint8_t> png = EncodePNG(copy, false);
-    std::string path = opt.framesDir + name;
+    std::string path = Capture.opt.framesDir + name;
     FILE* f = fopen(path.c_str(), "wb");
     if (!f || fwrite(png.data(), 1, png.size(), f) != png.size()) {
         fprintf(stderr, "vormark-capture: cannot write %s\n", path.c_str());
@@ -71,57 +82,49 @@ static void WriteFramePNG() {
     fclose(f);
 }
 
-// The digest of every part: the sha256 of its frames' digests in order.
-struct PartDigest {
-    Sha256 hash;
-    int64_t frames = 0;
-};
-static PartDigest partDigests[11];
-
 // The frame's pixel words as little-endian bytes (the layout in memory on
 // every target we build for), so digests compare across machines.
 static void DigestFrame() {
     int part = CurrentPart.load();
     std::string hex = Sha256Hex(Screen.pixels, (size_t)Screen.width * Screen.height * 4);
-    printf("frame %lld part %d %s\n", (long long)frameNumber, part, hex.c_str());
-    PartDigest& p = partDigests[std::min(std::max(part, 0), 10)];
+    printf("frame %lld part %d %s\n", (long long)Capture.frameNumber, part, hex.c_str());
+    PartDigest& p = Capture.partDigests[PartSlot(part)];
     p.hash.Add(hex.data(), hex.size());
     p.frames++;
 }
 
 static void PrintPartDigests() {
-    for (int p = 0; p <= 10; p++) {
-        if (!partDigests[p].frames) continue;
-        printf("part %d %s digests %lld %s\n", p, PartName(p), (long long)partDigests[p].frames,
-               partDigests[p].hash.Hex().c_str());
+    for (int p = 0; p < kPartSlots; p++) {
+        if (!Capture.partDigests[p].frames) continue;
+        printf("part %d %s digests %lld %s\n", p, PartName(p), (long long)Capture.partDigests[p].frames,
+               Capture.partDigests[p].hash.Hex().c_str());
     }
     fflush(stdout);
 }
 
 static void PresentFrame() {
-    if (!opt.framesDir.empty() && frameNumber % opt.every == 0) WriteFramePNG();
-    if (opt.digest && frameNumber % opt.every == 0) DigestFrame();
-    if (videoPipe) {
+    if (!Capture.opt.framesDir.empty() && Capture.frameNumber % Capture.opt.every == 0) WriteFramePNG();
+    if (Capture.opt.digest && Capture.frameNumber % Capture.opt.every == 0) DigestFrame();
+    if (Capture.videoPipe) {
         size_t bytes = (size_t)Screen.width * Screen.height * 4;
-        if (fwrite(Screen.pixels, 1, bytes, videoPipe) != bytes) {
+        if (fwrite(Screen.pixels, 1, bytes, Capture.videoPipe) != bytes) {
             fprintf(stderr, "vormark-capture: ffmpeg stopped taking frames\n");
             exit(1);
         }
     }
-    if (!musicStarted) silentVideoFrames++;
-    frameNumber++;
+    if (!Capture.musicStarted) Capture.silentVideoFrames++;
+    Capture.frameNumber++;
 }
 
 // ---- progress --------------------------------------------------------------
 
-static bool progressOnTerminal = false;
 static void Progress(bool last) {
-    double showTime = (double)LockStep.musicFrames / opt.fps;
-    if (progressOnTerminal) {
-        fprintf(stderr, "\rframe %lld  show time %7.2f s  part %d%s", (long long)frameNumber,
+    double showTime = (double)LockStep.musicFrames / Capture.opt.fps;
+    if (Capture.progressOnTerminal) {
+        fprintf(stderr, "\rframe %lld  show time %7.2f s  part %d%s", (long long)Capture.frameNumber,
                 showTime, CurrentPart.load(), last ? "\n" : "  ");
-    } else if (last || frameNumber % (opt.fps * 10) == 0) {
-        fprintf(stderr, "frame %lld  show time %.2f s  part %d\n", (long long)frameNumber,
+    } else if (last || Capture.frameNumber % (Capture.opt.fps * 10) == 0) {
+        fprintf(stderr, "frame %lld  show time %.2f s  part %d\n", (long long)Capture.frameNumber,
                 showTime, CurrentPart.load());
     }
 }
@@ -135,7 +138,12 @@ static void Usage(const char* why) {
             "                       [--frames DIR [--every K]] [--video FILE.mp4]\n"
             "                       [--wav FILE.wav] [--stats] [--digest]\n"
             "Runs in the folder that holds data.pak (normally build/).\n"
-            "  --size    320x240, 640x480, 1024x768, 1152x864 or 1280x1024 (640x480)\n"
+            "  --size    ");
+    for (int i = 0; i < kScreenSizeCount; i++)
+        fprintf(stderr, "%s%dx%d", i == 0 ? "" : i + 1 < kScreenSizeCount ? ", " : " or ", ScreenSizes[i].width,
+                ScreenSizes[i].height);
+    fprintf(stderr, " (%dx%d)\n", ScreenSizes[kDefaultScreenSize].width, ScreenSizes[kDefaultScreenSize].height);
+    fprintf(stderr,
             "  --fps     frames per second of virtual time (60)\n"
             "  --seconds stop after S seconds of show time from the music's start\n"
             "  --frames  write frames as DIR/frame-NNNNNN-partP-NAME.png, every K-th (1)\n"
@@ -157,34 +165,31 @@ static void ParseOptions(int argc, char** argv) {
         if (a == "--size") {
             int w = 0, h = 0;
             if (sscanf(value(), "%dx%d", &w, &h) != 2) Usage("--size takes WxH");
-            static const int sizes[5][2] = {{320, 240}, {640, 480}, {1024, 768}, {1152, 864},
-                                            {1280, 1024}};
             bool known = false;
-            for (auto& s : sizes) known |= s[0] == w && s[1] == h;
+            for (const ScreenSize& s : ScreenSizes) known |= s.width == w && s.height == h;
             if (!known) Usage("--size must be one of the demo's five resolutions");
-            opt.width = w;
-            opt.height = h;
+            Capture.opt.size = {w, h};
         } else if (a == "--fps") {
-            opt.fps = atoi(value());
-            if (opt.fps < 1 || opt.fps > 1000) Usage("--fps must be between 1 and 1000");
+            Capture.opt.fps = atoi(value());
+            if (Capture.opt.fps < 1 || Capture.opt.fps > 1000) Usage("--fps must be between 1 and 1000");
         } else if (a == "--seconds") {
             char* end = nullptr;
             const char* v = value();
-            opt.seconds = strtod(v, &end);
-            if (end == v || *end || !(opt.seconds >= 0.0)) Usage("--seconds takes a number >= 0");
+            Capture.opt.seconds = strtod(v, &end);
+            if (end == v || *end || !(Capture.opt.seconds >= 0.0)) Usage("--seconds takes a number >= 0");
         } else if (a == "--frames") {
-            opt.framesDir = value();
+            Capture.opt.framesDir = value();
         } else if (a == "--every") {
-            opt.every = atoi(value());
-            if (opt.every < 1) Usage("--every must be at least 1");
+            Capture.opt.every = atoi(value());
+            if (Capture.opt.every < 1) Usage("--every must be at least 1");
         } else if (a == "--video") {
-            opt.video = value();
+            Capture.opt.video = value();
         } else if (a == "--wav") {
-            opt.wav = value();
+            Capture.opt.wav = value();
         } else if (a == "--stats") {
-            opt.stats = true;
+            Capture.opt.stats = true;
         } else if (a == "--digest") {
-            opt.digest = true;
+            Capture.opt.digest = true;
         } else if (a == "--help" || a == "-h") {
             Usage(nullptr);
         } else {
@@ -204,14 +209,14 @@ static void OpenVideo() {
         fprintf(stderr, "vormark-capture: cannot make a temporary file\n");
         exit(1);
     }
-    videoTemp = base + ".mp4";
+    Capture.videoTemp = base + ".mp4";
     char cmd[1024];
     snprintf(cmd, sizeof(cmd),
              "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgr0 -s %dx%d -r %d -i - "
              "-c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p %s",
-             opt.width, opt.height, opt.fps, QuoteArgument(videoTemp).c_str());
-    videoPipe = OpenPipeTo(cmd);
-    if (!videoPipe) {
+             Capture.opt.size.width, Capture.opt.size.height, Capture.opt.fps, QuoteArgument(Capture.videoTemp).c_str());
+    Capture.videoPipe = OpenPipeTo(cmd);
+    if (!Capture.videoPipe) {
         fprintf(stderr, "vormark-capture: cannot start ffmpeg\n");
         exit(1);
     }
@@ -220,29 +225,29 @@ static void OpenVideo() {
 // Puts the soundtrack under the frames: silence for the frames before the
 // music started, then the music as played.
 static int FinishVideo() {
-    if (ClosePipe(videoPipe) != 0) {
+    if (ClosePipe(Capture.videoPipe) != 0) {
         fprintf(stderr, "vormark-capture: ffmpeg failed to encode the frames\n");
         return 1;
     }
-    videoPipe = nullptr;
-    std::string wavTemp = videoTemp + ".wav";
-    std::vector<int16_t> audio((size_t)(silentVideoFrames * MusicSampleRate / opt.fps) * 2, 0);
-    audio.insert(audio.end(), soundtrack.begin(), soundtrack.end());
+    Capture.videoPipe = nullptr;
+    std::string wavTemp = Capture.videoTemp + ".wav";
+    std::vector<int16_t> audio((size_t)(Capture.silentVideoFrames * MusicSampleRate / Capture.opt.fps) * 2, 0);
+    audio.insert(audio.end(), Capture.soundtrack.begin(), Capture.soundtrack.end());
     if (!WriteWav(wavTemp.c_str(), audio.data(), audio.size() / 2, MusicSampleRate)) {
         fprintf(stderr, "vormark-capture: cannot write %s\n", wavTemp.c_str());
         return 1;
     }
-    std::string cmd = "ffmpeg -loglevel error -y -i " + QuoteArgument(videoTemp) + " -i " +
+    std::string cmd = "ffmpeg -loglevel error -y -i " + QuoteArgument(Capture.videoTemp) + " -i " +
                       QuoteArgument(wavTemp) + " -c:v copy -c:a aac -b:a 192k -shortest " +
-                      QuoteArgument(opt.video);
+                      QuoteArgument(Capture.opt.video);
     int rc = RunCommand(cmd);
-    remove(videoTemp.c_str());
+    remove(Capture.videoTemp.c_str());
     remove(wavTemp.c_str());
     if (rc != 0) {
-        fprintf(stderr, "vormark-capture: ffmpeg could not write %s\n", opt.video.c_str());
+        fprintf(stderr, "vormark-capture: ffmpeg could not write %s\n", Capture.opt.video.c_str());
         return 1;
     }
-    fprintf(stderr, "vormark-capture: wrote %s\n", opt.video.c_str());
+    fprintf(stderr, "vormark-capture: wrote %s\n", Capture.opt.video.c_str());
     return 0;
 }
 
@@ -255,8 +260,8 @@ static double Percentile(std::vector<double> v, double p) {
 
 static void PrintStats() {
     printf("load_ms %.1f\n", PartsInitSeconds * 1000.0);
-    for (int p = 0; p <= 10; p++) {
-        const std::vector<double>& ms = partStats[p].ms;
+    for (int p = 0; p < kPartSlots; p++) {
+        const std::vector<double>& ms = Capture.partMs[p];
         if (ms.empty()) continue;
         double sum = 0, mx = 0;
         for (double m : ms) {
@@ -272,19 +277,19 @@ static void PrintStats() {
 int main(int argc, char** argv) {
     ParseOptions(argc, argv);
     MessageBoxesEnabled = 0;
-    ScreenWidth = opt.width;
-    ScreenHeight = opt.height;
-    progressOnTerminal = StderrIsTerminal();
-    if (!opt.framesDir.empty()) {
-        if (!MakeFolders(opt.framesDir)) {
-            fprintf(stderr, "vormark-capture: cannot make %s\n", opt.framesDir.c_str());
+    ScreenWidth = Capture.opt.size.width;
+    ScreenHeight = Capture.opt.size.height;
+    Capture.progressOnTerminal = StderrIsTerminal();
+    if (!Capture.opt.framesDir.empty()) {
+        if (!MakeFolders(Capture.opt.framesDir)) {
+            fprintf(stderr, "vormark-capture: cannot make %s\n", Capture.opt.framesDir.c_str());
             return 1;
         }
     }
-    if (!opt.video.empty()) OpenVideo();
+    if (!Capture.opt.video.empty()) OpenVideo();
 
     // The same steps as the demo; the music is rendered here, frame by frame.
-    StartLockStep(opt.fps, &soundtrack);
+    StartLockStep(Capture.opt.fps, &Capture.soundtrack);
     PresentHook = PresentFrame;
 
     bool haveMusic = false;
@@ -293,10 +298,10 @@ int main(int argc, char** argv) {
     int64_t framesAfterEnd = 0;
     for (;;) {
         if (Demo.stage == DEMO_SHOW) {
-            if (!musicStarted) {
-                musicStarted = true;
+            if (!Capture.musicStarted) {
+                Capture.musicStarted = true;
                 haveMusic = Demo.musicLoaded && MusicDurationSeconds() > 0.0;
-                if (!haveMusic && opt.seconds < 0) {
+                if (!haveMusic && Capture.opt.seconds < 0) {
                     fprintf(stderr, "vormark-capture: %s, so the show never ends; give --seconds\n",
                             MusicProblem());
                     return 1;
@@ -304,8 +309,8 @@ int main(int argc, char** argv) {
                 if (!haveMusic)
                     fprintf(stderr, "vormark-capture: %s; rendering without music\n", MusicProblem());
             }
-            if (opt.seconds >= 0 && (double)LockStep.musicFrames >= opt.seconds * opt.fps) break;
-            if (haveMusic && MusicFinished() && ++framesAfterEnd > opt.fps) {
+            if (Capture.opt.seconds >= 0 && (double)LockStep.musicFrames >= Capture.opt.seconds * Capture.opt.fps) break;
+            if (haveMusic && MusicFinished() && ++framesAfterEnd > Capture.opt.fps) {
                 fprintf(stderr, "vormark-capture: the music ended before the show did\n");
                 break;
             }
@@ -314,7 +319,7 @@ int main(int argc, char** argv) {
         int part = CurrentPart.load();
         if (!DemoStep()) break;
         if (stage == DEMO_SHOW) {
-            partStats[std::min(std::max(part, 0), 10)].ms.push_back(FrameDrawSeconds * 1000.0);
+            Capture.partMs[PartSlot(part)].push_back(FrameDrawSeconds * 1000.0);
             Progress(false);
         }
     }
@@ -325,14 +330,14 @@ int main(int argc, char** argv) {
     Progress(true);
 
     int rc = 0;
-    if (!opt.wav.empty() &&
-        !WriteWav(opt.wav.c_str(), soundtrack.data(), soundtrack.size() / 2, MusicSampleRate)) {
-        fprintf(stderr, "vormark-capture: cannot write %s\n", opt.wav.c_str());
+    if (!Capture.opt.wav.empty() &&
+        !WriteWav(Capture.opt.wav.c_str(), Capture.soundtrack.data(), Capture.soundtrack.size() / 2, MusicSampleRate)) {
+        fprintf(stderr, "vormark-capture: cannot write %s\n", Capture.opt.wav.c_str());
         rc = 1;
     }
-    if (videoPipe && FinishVideo() != 0) rc = 1;
-    if (opt.digest) PrintPartDigests();
-    if (opt.stats) PrintStats();
+    if (Capture.videoPipe && FinishVideo() != 0) rc = 1;
+    if (Capture.opt.digest) PrintPartDigests();
+    if (Capture.opt.stats) PrintStats();
     fflush(stdout);
     // Like the demo, end without tearing the loaded show down.
     _Exit(rc);

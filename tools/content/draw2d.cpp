@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 
 static int Clamp255(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
@@ -146,23 +145,6 @@ void StrokeLine(Mask& mask, Point2 a, Point2 b, float w, int strength) {
             uint8_t& m = mask.cover[(size_t)y * mask.width + x];
             if (v > m) m = (uint8_t)v;
         }
-}
-
-std::string FindFontFile(const char* fileName, const char* folder) {
-    if (folder) {
-        std::string path = std::string(folder) + "/" + fileName;
-        return access(path.c_str(), R_OK) == 0 ? path : "";
-    }
-    static const char* const folders[] = {
-        "/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/dejavu/",
-        "/usr/share/fonts/TTF/",             "/usr/local/share/fonts/",
-        "/usr/share/fonts/truetype/",
-    };
-    for (const char* f : folders) {
-        std::string path = std::string(f) + fileName;
-        if (access(path.c_str(), R_OK) == 0) return path;
-    }
-    return "";
 }
 
 bool OpenFont(TextFont& font, const char* fileName, const char* folder) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/colour.h"
+#include "base/font_file.h"  // FindFontFile: OpenFont searches as it does
 #include "base/image.h"
 
 struct FT_LibraryRec_;
@@ -65,11 +66,6 @@ struct Point2 {
 void StrokeLine(Mask& mask, Point2 a, Point2 b, float w, int strength);
 
 // ---- Text ----
-
-// Full path of a font file found in `folder`, or when it is null in the
-// usual system font folders (Debian's fonts-dejavu-core puts DejaVu in
-// /usr/share/fonts/truetype/dejavu); "" when it is nowhere.
-std::string FindFontFile(const char* fileName, const char* folder = nullptr);
 
 struct TextFont {
     FT_LibraryRec_* library = nullptr;

@@ -3,6 +3,16 @@
 // into one long timeline and then cut into patterns at section boundaries.
 // The last channel carries only the sync commands (E8x) that drive the
 // demo's parts: value 0 starts the next part, 1 and 2 are beat triggers.
+//
+// Index of this file
+//   Channels, panning, volume         Channel, ChannelPan, MasterVolume, VolumeByte
+//   Notes and chords                  Note, Chord, FindChord, the themes' note strings
+//   The song's timeline               Song: Play, Release, Volume, Sync, PadChord, Melody, Arp
+//   The section plan                  Plan: the rows where each part starts (its syncs)
+//   Rhythm and bass patterns          PadProgression, FourOnTheFloor, Backbeat, Hats, Pump, Crash,
+//                                     Fills, BassEighths, BassOffbeat, BassLong
+//   The composition, part by part     Compose
+//   Cutting into patterns             ComposeSoundtrack
 #include <cmath>
 #include <cstring>
 #include <string>
