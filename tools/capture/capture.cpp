@@ -23,6 +23,7 @@
 #include "parts/part_table.h"
 #include "tools/capture/host_shell.h"
 #include "tools/capture/sha256.h"
+#include "tools/capture/video_frame.h"
 #include "tools/capture/wav.h"
 
 struct CaptureOptions {
@@ -32,6 +33,7 @@ struct CaptureOptions {
     std::string framesDir;
     int every = 1;
     std::string video, wav;
+    int videoWidth = 0, videoHeight = 0;  // --video-size: the upload frame; 0: the show size
     bool stats = false;
     bool digest = false;  // print a sha256 of every K-th frame, and one per part
 };
@@ -48,6 +50,8 @@ static int64_t frameNumber = 0;
 static FILE* videoPipe = nullptr;
 static std::string videoTemp;
 static std::vector<uint8_t> rgbFrame;
+static VideoFrameLayout videoLayout;    // --video-size: where the enlarged show sits
+static std::vector<uint32_t> videoFrame; // --video-size: the frame piped to ffmpeg
 
 struct PartStats {
     std::vector<double> ms;
@@ -103,7 +107,14 @@ static void PresentFrame() {
     if (opt.digest && frameNumber % opt.every == 0) DigestFrame();
     if (videoPipe) {
         size_t bytes = (size_t)Screen.width * Screen.height * 4;
-        if (fwrite(Screen.pixels, 1, bytes, videoPipe) != bytes) {
+        const void* pixels = Screen.pixels;
+        if (!videoFrame.empty()) {
+            ScaleIntoVideoFrame(Screen.pixels, Screen.width, Screen.height, videoLayout,
+                                videoFrame.data());
+            bytes = videoFrame.size() * 4;
+            pixels = videoFrame.data();
+        }
+        if (fwrite(pixels, 1, bytes, videoPipe) != bytes) {
             fprintf(stderr, "vormark-capture: ffmpeg stopped taking frames\n");
             exit(1);
         }
@@ -133,13 +144,16 @@ static void Usage(const char* why) {
     fprintf(stderr,
             "usage: vormark-capture [--size WxH] [--fps N] [--seconds S]\n"
             "                       [--frames DIR [--every K]] [--video FILE.mp4]\n"
-            "                       [--wav FILE.wav] [--stats] [--digest]\n"
+            "                       [--video-size WxH] [--wav FILE.wav] [--stats] [--digest]\n"
             "Runs in the folder that holds data.pak (normally build/).\n"
             "  --size    320x240, 640x480, 1024x768, 1152x864 or 1280x1024 (640x480)\n"
             "  --fps     frames per second of virtual time (60)\n"
             "  --seconds stop after S seconds of show time from the music's start\n"
             "  --frames  write frames as DIR/frame-NNNNNN-partP-NAME.png, every K-th (1)\n"
             "  --video   encode an MP4 with the soundtrack through ffmpeg\n"
+            "  --video-size  the video's frame for uploading, e.g. 3840x2160: the show\n"
+            "            enlarged by the largest whole factor, sharp square pixels, centred\n"
+            "            on black; H.264 at constant quality 16, AAC at 320 kbit/s\n"
             "  --wav     write the soundtrack as played\n"
             "  --stats   print load_ms and per-part frame times at the end\n"
             "  --digest  print 'frame N part P SHA256' for every K-th frame (--every) and\n"
@@ -179,6 +193,9 @@ static void ParseOptions(int argc, char** argv) {
             if (opt.every < 1) Usage("--every must be at least 1");
         } else if (a == "--video") {
             opt.video = value();
+        } else if (a == "--video-size") {
+            if (!ParseVideoSize(value(), &opt.videoWidth, &opt.videoHeight))
+                Usage("--video-size takes WxH, both even, at most 8192");
         } else if (a == "--wav") {
             opt.wav = value();
         } else if (a == "--stats") {
@@ -190,6 +207,11 @@ static void ParseOptions(int argc, char** argv) {
         } else {
             Usage(("unknown option " + a).c_str());
         }
+    }
+    if (opt.videoWidth) {
+        if (opt.video.empty()) Usage("--video-size goes with --video");
+        videoLayout = FitVideoFrame(opt.width, opt.height, opt.videoWidth, opt.videoHeight);
+        if (videoLayout.factor < 1) Usage("--video-size is smaller than the show (--size)");
     }
 }
 
@@ -206,10 +228,25 @@ static void OpenVideo() {
     }
     videoTemp = base + ".mp4";
     char cmd[1024];
-    snprintf(cmd, sizeof(cmd),
-             "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgr0 -s %dx%d -r %d -i - "
-             "-c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p %s",
-             opt.width, opt.height, opt.fps, QuoteArgument(videoTemp).c_str());
+    if (opt.videoWidth) {
+        // For uploading: a quality a video site's re-encoding does not ruin,
+        // tagged BT.709 as players assume for HD frames.
+        videoFrame.assign((size_t)opt.videoWidth * opt.videoHeight, 0);
+        fprintf(stderr, "vormark-capture: %dx%d show enlarged %dx into a %dx%d frame at (%d, %d)\n",
+                opt.width, opt.height, videoLayout.factor, opt.videoWidth, opt.videoHeight,
+                videoLayout.left, videoLayout.top);
+        snprintf(cmd, sizeof(cmd),
+                 "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgr0 -s %dx%d -r %d -i - "
+                 "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p,setsar=1 "
+                 "-colorspace bt709 -color_primaries bt709 -color_trc bt709 "
+                 "-c:v libx264 -preset medium -crf 16 -pix_fmt yuv420p %s",
+                 opt.videoWidth, opt.videoHeight, opt.fps, QuoteArgument(videoTemp).c_str());
+    } else {
+        snprintf(cmd, sizeof(cmd),
+                 "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgr0 -s %dx%d -r %d -i - "
+                 "-c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p %s",
+                 opt.width, opt.height, opt.fps, QuoteArgument(videoTemp).c_str());
+    }
     videoPipe = OpenPipeTo(cmd);
     if (!videoPipe) {
         fprintf(stderr, "vormark-capture: cannot start ffmpeg\n");
@@ -233,7 +270,8 @@ static int FinishVideo() {
         return 1;
     }
     std::string cmd = "ffmpeg -loglevel error -y -i " + QuoteArgument(videoTemp) + " -i " +
-                      QuoteArgument(wavTemp) + " -c:v copy -c:a aac -b:a 192k -shortest " +
+                      QuoteArgument(wavTemp) + " -c:v copy -c:a aac -b:a " +
+                      (opt.videoWidth ? "320k -movflags +faststart" : "192k") + " -shortest " +
                       QuoteArgument(opt.video);
     int rc = RunCommand(cmd);
     remove(videoTemp.c_str());
