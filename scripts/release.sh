@@ -18,7 +18,7 @@
 # It sets up what it needs (scripts/setup.sh arm64; the libraries a release
 # links statically are built once by scripts/deps/linux.sh and cached outside
 # the checkout). The Linux builds are in build-release-x86_64/ and
-# build-release-arm64/.
+# build-release-arm64/; RELEASE_ARCHES="x86_64" makes only that one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -48,7 +48,7 @@ mkdir -p "$OUT"
 rm -f "$OUT"/vormark-* "$OUT/SHA256SUMS"
 
 # The allowed shared libraries: glibc's parts, and what travels in lib/.
-ALLOWED='^(libc\.so\.6|libm\.so\.6|libpthread\.so\.0|libdl\.so\.2|librt\.so\.1|ld-linux-x86-64\.so\.2|ld-linux-aarch64\.so\.1|libsleef\.so\.3|libOpenGL\.so\.0|libGLX\.so\.0)$'
+ALLOWED='^(libc\.so\.6|libm\.so\.6|libpthread\.so\.0|libdl\.so\.2|librt\.so\.1|ld-linux-x86-64\.so\.2|ld-linux-aarch64\.so\.1|libsleef\.so\.3)$'
 
 # upstream VERSION: 1:1.2.13.dfsg-1+deb12u1 -> 1.2.13
 upstream() { sed -E 's/^[0-9]+://; s/[-+~].*$//; s/\.dfsg$//' <<<"$1"; }
@@ -106,7 +106,7 @@ linux_release() {
   text=${text//@arch@/$arch}
   text=${text//@glibc@/$glibc}
   text=${text//@commit@/$COMMIT}
-  text=${text//@needed@/$(printf '%s\n' "${needed[@]}" | grep -vE '^lib(sleef|OpenGL|GLX)' | paste -sd' ' - | sed 's/ /, /g')}
+  text=${text//@needed@/$(printf '%s\n' "${needed[@]}" | grep -v '^libsleef' | paste -sd' ' - | sed 's/ /, /g')}
   v=$(sed -n 's/^source libsdl2 //p' "$prefix/manifest.txt"); text=${text//@libsdl2@/$(upstream "$v")}
   v=$(sed -n 's/^source libxmp //p' "$prefix/manifest.txt"); text=${text//@libxmp@/$(upstream "$v")}
   v=$(sed -n 's/^source imgui //p' "$prefix/manifest.txt"); text=${text//@imgui@/$(upstream "$v")}
@@ -144,8 +144,7 @@ linux_release() {
   say "$name.tar.gz: $(stat -c %s "$OUT/$name.tar.gz") bytes"
 }
 
-linux_release x86_64
-linux_release arm64
+for arch in ${RELEASE_ARCHES:-x86_64 arm64}; do linux_release "$arch"; done
 
 say "vormark-src.tar.gz (git archive of $COMMIT)"
 git archive --format=tar.gz --prefix=vormark-src/ -o "$OUT/vormark-src.tar.gz" HEAD

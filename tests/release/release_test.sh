@@ -39,7 +39,7 @@ fi
 
 WORK=$(mktemp -d /tmp/vormark-release-test-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
-ALLOWED='^(libc\.so\.6|libm\.so\.6|libpthread\.so\.0|libdl\.so\.2|librt\.so\.1|ld-linux-x86-64\.so\.2|ld-linux-aarch64\.so\.1|libsleef\.so\.3|libOpenGL\.so\.0|libGLX\.so\.0)$'
+ALLOWED='^(libc\.so\.6|libm\.so\.6|libpthread\.so\.0|libdl\.so\.2|librt\.so\.1|ld-linux-x86-64\.so\.2|ld-linux-aarch64\.so\.1|libsleef\.so\.3)$'
 
 # The recorded digests of the excerpt: every 30th frame (30 fps) up to its end.
 REF=$ROOT/tests/digests/show-320x240.txt
@@ -95,9 +95,20 @@ check_demo() {  # the x86-64 demo in a real X server, from the unpacked folder
     fail() { echo "FAIL: release: demo: $*"; exit 1; }
     cd "$WORK/x86_64/elsewhere"
     start_x 24 800x600
-    VORMARK_NO_DIALOG=1 "$rel/vormark" >"$WORK/demo.out" 2>&1 &
+    # Through the start-up dialog, whose OpenGL calls go through SDL in a
+    # release: Enter runs the demo (640x480, fullscreen).
+    "$rel/vormark" >"$WORK/demo.out" 2>&1 &
     pid=$!
-    wait_window "Vormark" >/dev/null || fail "no demo window: $(tail -n 3 "$WORK/demo.out")"
+    dlg=$(wait_window "Talvren setup" || wait_window "Talvren setup") ||
+      fail "no start-up dialog: $(tail -n 3 "$WORK/demo.out")"
+    sleep 1
+    import -window root "$WORK/dialog.png" 2>/dev/null
+    dcol=$(convert "$WORK/dialog.png" -format '%k' info:)
+    [ "$dcol" -gt 64 ] || fail "the start-up dialog shows only $dcol colours"
+    eval "$(xdotool getwindowgeometry --shell "$dlg")"
+    xdotool mousemove $((X + 40)) $((Y + 120)); sleep 0.2; xdotool key Return
+    wait_window "Vormark  -  Talvren" >/dev/null || wait_window "Vormark  -  Talvren" >/dev/null ||
+      fail "no demo window after Enter: $(tail -n 3 "$WORK/demo.out")"
     # Part 1 comes some seconds after the loading screen: wait for a frame
     # with many colours (the loading image and black frames are not it).
     # Part 1 begins with the music's first sync event (printed as SYNC!):
@@ -115,12 +126,11 @@ check_demo() {  # the x86-64 demo in a real X server, from the unpacked folder
     [ "$best" -gt 0 ] || fail "the screen stayed black in part 1"
     colours=$(convert "$WORK/demo-$best.png" -format '%k' info:)
     [ "$colours" -gt 64 ] || fail "the last lit screenshot has only $colours colours"
-    cp "$WORK/demo-$best.png" "$OUT/../release-test-demo.png" 2>/dev/null || true
     xdotool key Escape
     wait "$pid"
     rc=$?
     [ "$rc" -eq 0 ] || fail "exit status $rc after Escape"
-    echo "release-test: vormark-linux-x86_64: the demo showed part 1 ($colours colours) and ended on Escape with status 0"
+    echo "release-test: vormark-linux-x86_64: the dialog showed ($dcol colours), Enter started the demo, it showed part 1 ($colours colours) and ended on Escape with status 0"
   ) || status=1
 }
 
@@ -175,6 +185,7 @@ check_video() {
   shifted=$(compare -metric MAE "$WORK/shifted.png" "$WORK/decoded.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
   awk -v m="$mae" -v s="$shifted" 'BEGIN{exit !(s > m * 1.5)}' ||
     bad "video: the picture one show pixel off matches as well (MAE $shifted against $mae)"
+  say "video: the same against the picture one show pixel to the right: $shifted"
 }
 
 check_linux x86_64
