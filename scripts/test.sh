@@ -5,7 +5,8 @@
 # under qemu (unit suite, data.pak, frame digests and soundtrack), the Windows
 # build's tests under wine, the unit suite under ASan + UBSan, the threaded
 # tests under ThreadSanitizer, a short run of every fuzzer, and the browser
-# build in headless chromium and under node. CI runs exactly this.
+# build in headless chromium and under node, and the releases as a viewer
+# takes them (tests/release/). CI runs exactly this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh arm64
@@ -33,6 +34,14 @@ if bash scripts/web.sh; then
   bash tests/web/node_digest.sh build-wasm build || status=1
 else
   echo "test: the browser build failed"
+  status=1
+fi
+
+echo "test: the releases (made again from this commit: the builds above make it quick)"
+if bash scripts/release.sh; then
+  bash tests/release/release_test.sh || status=1
+else
+  echo "test: scripts/release.sh failed"
   status=1
 fi
 

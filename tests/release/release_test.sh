@@ -1,6 +1,6 @@
 #!/bin/bash
 # The releases as a viewer takes them (scripts/release.sh makes them, and is
-# run first when one is missing):
+# run first when one is missing or was made from another commit):
 #   - each Linux archive unpacked into an empty folder outside the checkout:
 #     what it holds, the info text filled in, the programs needing only the
 #     allowed system libraries (readelf -d), the offline renderer started
@@ -31,8 +31,14 @@ for f in vormark-linux-x86_64.tar.gz vormark-linux-arm64.tar.gz vormark-win64.zi
          vormark-src.tar.gz SHA256SUMS; do
   [ -f "$OUT/$f" ] || missing=1
 done
+# Archives of another commit are made again too.
+head=$(git -C "$ROOT" rev-parse --short=12 HEAD)
+if [ $missing -eq 0 ] && ! tar -xzOf "$OUT/vormark-linux-x86_64.tar.gz" vormark-linux-x86_64/vormark.txt |
+     grep -q "commit $head"; then
+  missing=1
+fi
 if [ $missing -eq 1 ]; then
-  say "making the releases first (scripts/release.sh)"
+  say "making the releases of $head first (scripts/release.sh)"
   RELEASE_DIR=$OUT bash "$ROOT/scripts/release.sh" || { echo "FAIL: release: scripts/release.sh failed"; exit 1; }
 fi
 (cd "$OUT" && sha256sum --quiet -c SHA256SUMS) || bad "SHA256SUMS does not match the files"
@@ -165,6 +171,8 @@ check_video() {
   # The reference: the PNG enlarged twice with plain pixel repetition, on black.
   convert "$png" -filter point -resize 200% -background black -gravity center -extent 1920x1080 \
     "$WORK/reference.png"
+  # The encoder's error here is about 0.0011 (x264 at quality 16); each
+  # second column a copy of its neighbour (a wrong enlargement) gives 0.0027.
   local mae bars lit
   mae=$(compare -metric MAE "$WORK/reference.png" "$WORK/decoded.png" null: 2>&1 | sed -n 's/.*(\(.*\)).*/\1/p')
   # Bars: columns 0..319 and 1600..1919 black in the decoded frame; the
@@ -173,7 +181,7 @@ check_video() {
          -delete 0 -append -format '%[fx:maxima.r*255] %[fx:maxima.g*255] %[fx:maxima.b*255]' info:)
   lit=$(convert "$WORK/decoded.png" -crop 1280x960+320+60 +repage -format '%[fx:mean*100]' info:)
   say "video: frame $n: mean abs difference from the PNG enlarged twice $mae (0..1), bars' brightest $bars, picture mean $lit %"
-  awk -v m="$mae" 'BEGIN{exit !(m != "" && m < 0.02)}' || bad "video: frame $n differs from its PNG enlarged twice (MAE $mae)"
+  awk -v m="$mae" 'BEGIN{exit !(m != "" && m < 0.002)}' || bad "video: frame $n differs from its PNG enlarged twice (MAE $mae)"
   awk -v b="$bars" 'BEGIN{split(b, c, " "); exit !(c[1] <= 20 && c[2] <= 20 && c[3] <= 20)}' ||
     bad "video: the bars are not black ($bars)"
   awk -v l="$lit" 'BEGIN{exit !(l > 1.0)}' || bad "video: frame $n's picture is black"
