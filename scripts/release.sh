@@ -70,12 +70,13 @@ linux_release() {
   local toolchain=()
   [ "$arch" = arm64 ] && toolchain=(-DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-aarch64.cmake")
   say "$name: building in $build"
+  mkdir -p "$build"
   nice -n 5 cmake -S . -B "$build" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVORMARK_STATIC_PREFIX="$prefix" -DVORMARK_TESTS=OFF -DVORMARK_BENCH=OFF \
     -DVORMARK_CONTENT=OFF -DVORMARK_INSPECT=OFF -DVORMARK_DATA_PAK="$ROOT/build/data.pak" \
-    >"$build.configure.log" 2>&1 || { tail -n 30 "$build.configure.log"; exit 1; }
+    >"$build/release-configure.log" 2>&1 || { tail -n 30 "$build/release-configure.log"; exit 1; }
   nice -n 5 cmake --build "$build" -j "$JOBS" --target vormark vormark-capture content \
-    >"$build.build.log" 2>&1 || { grep -E 'error|Error' "$build.build.log" | head -20; exit 1; }
+    >"$build/release-build.log" 2>&1 || { grep -E 'error|Error' "$build/release-build.log" | head -20; exit 1; }
 
   rel=$build/$name
   rm -rf "$rel"
