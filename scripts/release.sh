@@ -168,8 +168,7 @@ Vormark - Talvren, for the web browser (commit $COMMIT)
 This folder is the whole page, ready for any static web server: put it
 anywhere under the server's root and open index.html through the server
 (http:// or https://; a page opened as a file cannot fetch data.pak). No
-server-side code and no special settings are needed; a server that
-compresses (gzip) saves about a third of vormark.wasm.
+server-side code and no special settings are needed.
 
 To try it locally:  python3 -m http.server --directory . 8080
 and open http://127.0.0.1:8080/ in a browser.
