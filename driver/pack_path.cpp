@@ -29,6 +29,12 @@ std::string ProgramFolder() {
     return path.substr(0, slash == 0 ? 1 : slash);
 }
 
+#ifdef VORMARK_PACK_BESIDE_PROGRAM
+static const bool PackBesideProgram = true;
+#else
+static const bool PackBesideProgram = false;
+#endif
+
 static bool Exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
@@ -37,7 +43,7 @@ static bool Exists(const std::string& path) {
 std::string DataPackPath() {
     // Anything named data.pak here counts (even a broken one, which is then
     // reported): the working directory's pack always wins.
-    if (Exists("data.pak")) return "data.pak";
+    if (Exists("data.pak") || !PackBesideProgram) return "data.pak";
     std::string folder = ProgramFolder();
     if (!folder.empty()) {
         std::string beside = folder + (folder.back() == '/' ? "" : "/") + "data.pak";

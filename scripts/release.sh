@@ -72,7 +72,7 @@ linux_release() {
   say "$name: building in $build"
   mkdir -p "$build"
   nice -n 5 cmake -S . -B "$build" "${toolchain[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVORMARK_STATIC_PREFIX="$prefix" -DVORMARK_TESTS=OFF -DVORMARK_BENCH=OFF \
+    -DVORMARK_STATIC_PREFIX="$prefix" -DVORMARK_PACK_BESIDE_PROGRAM=ON -DVORMARK_TESTS=OFF -DVORMARK_BENCH=OFF \
     -DVORMARK_CONTENT=OFF -DVORMARK_INSPECT=OFF -DVORMARK_DATA_PAK="$ROOT/build/data.pak" \
     >"$build/release-configure.log" 2>&1 || { tail -n 30 "$build/release-configure.log"; exit 1; }
   nice -n 5 cmake --build "$build" -j "$JOBS" --target vormark vormark-capture content \

@@ -5,9 +5,10 @@
 #     what it holds, the info text filled in, the programs needing only the
 #     allowed system libraries (readelf -d), the offline renderer started
 #     from another folder (finding data.pak beside itself) rendering the
-#     recorded frame digests (the arm64 one under qemu-aarch64), and, for
-#     the x86-64 one, the demo under Xvfb showing part 1 and ending with
-#     Escape (status 0);
+#     recorded frame digests (the arm64 one under qemu-aarch64); for the
+#     x86-64 one also the working directory's pack and loose files still
+#     first, and the demo under Xvfb through its dialog showing part 1 and
+#     ending with Escape (status 0);
 #   - the web zip unpacked and served by python3 -m http.server, the show
 #     check of tests/web/browser_test.mjs in headless chromium;
 #   - a few seconds at 1920x1080 for uploading: frame size, square pixels,
@@ -91,6 +92,28 @@ check_linux() {
   else
     say "$name: $n frame digests (${SECS} s of the show, run from another folder) as recorded ($((SECONDS - t)) s)"
   fi
+}
+
+# The working directory still comes first: its data.pak, even a broken one
+# (then only loose files are used), and its loose files over the pack beside
+# the program.
+check_pack_rule() {
+  local rel=$WORK/x86_64/unpacked/vormark-linux-x86_64 px
+  [ -x "$rel/vormark-capture" ] || return
+  mkdir -p "$WORK/broken" "$WORK/loose"
+  echo "not a zip" >"$WORK/broken/data.pak"
+  (cd "$WORK/broken" && timeout 120 "$rel/vormark-capture" --size 320x240 --fps 30 --seconds 0 --digest \
+     >"$WORK/broken.txt" 2>&1)
+  grep -q "cannot be opened\|cannot be read" "$WORK/broken.txt" ||
+    bad "a broken data.pak in the working directory was passed over for the one beside the program"
+  convert -size 320x240 xc:'#ff0000' "PNG32:$WORK/loose/load_320.png"
+  (cd "$WORK/loose" && timeout 120 "$rel/vormark-capture" --size 320x240 --fps 30 --seconds 0 \
+     --frames "$WORK/loose-frames" >/dev/null 2>&1)
+  px=$(convert "$WORK/loose-frames/frame-000000-part0-black.png" \
+       -format '%[fx:int(255*p{160,120}.r)],%[fx:int(255*p{160,120}.g)]' info: 2>/dev/null)
+  awk -v p="$px" 'BEGIN{split(p, c, ","); exit !(c[1] > 240 && c[2] < 16)}' ||
+    bad "a loose load_320.png in the working directory did not win over the pack (centre $px)"
+  say "vormark-linux-x86_64: the working directory's data.pak and loose files come first"
 }
 
 check_demo() {  # the x86-64 demo in a real X server, from the unpacked folder
@@ -197,6 +220,7 @@ check_video() {
 }
 
 check_linux x86_64
+check_pack_rule
 check_demo
 check_video
 check_linux arm64

@@ -145,7 +145,7 @@ static void Usage(const char* why) {
             "usage: vormark-capture [--size WxH] [--fps N] [--seconds S]\n"
             "                       [--frames DIR [--every K]] [--video FILE.mp4]\n"
             "                       [--video-size WxH] [--wav FILE.wav] [--stats] [--digest]\n"
-            "Reads data.pak from the working directory, or else the one beside itself.\n"
+            "Reads data.pak from the working directory (a release: else the one beside it).\n"
             "  --size    320x240, 640x480, 1024x768, 1152x864 or 1280x1024 (640x480)\n"
             "  --fps     frames per second of virtual time (60)\n"
             "  --seconds stop after S seconds of show time from the music's start\n"
