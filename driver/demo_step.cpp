@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "driver/demo.h"
 #include "driver/music.h"
+#include "driver/pack_path.h"
 #include "driver/show_end.h"
 #include "media/compose.h"
 #include "media/datapack.h"
@@ -70,7 +71,7 @@ static void StepStart(DemoMachine& m) {
     InitRenderer();
     Enable(R3D_TEXTURE);
     Enable(0x1002);
-    if (!Pack.Open("data.pak")) {
+    if (!Pack.Open(DataPackPath().c_str())) {
         printf("data.pak cannot be opened (missing, or not a zip archive); only loose files can be loaded\n");
         fflush(stdout);
     }

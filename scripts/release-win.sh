@@ -6,6 +6,7 @@
 #   build-win/vormark-win64/
 #     vormark.exe     the demo (stripped of its debugging information)
 #     data.pak        the content pack
+#     LICENSE.txt     the demo's own licence (MIT)
 #     vormark.txt     what it is, the dialog's options, the controls, the
 #                     credits and the projects it builds on (from
 #                     docs/release/vormark.txt, with the libraries' versions)
@@ -49,6 +50,7 @@ mingw_version=$(sed -n 's/^tool mingw-w64-x86-64-dev //p' "$MANIFEST" | sed -E '
 [ -n "$mingw_version" ] || { echo "release-win: no MinGW-w64 version in $MANIFEST"; exit 1; }
 text=${text//@gcc@/$gcc_version}
 text=${text//@mingw@/$mingw_version}
+text=${text//@commit@/$(git rev-parse --short=12 HEAD 2>/dev/null || echo unknown)}
 if grep -q '@[a-z0-9.]*@' <<<"$text"; then
   echo "release-win: unfilled names in vormark.txt: $(grep -o '@[a-z0-9.]*@' <<<"$text" | sort -u | tr '\n' ' ')"
   exit 1
@@ -76,6 +78,8 @@ licence imgui.txt "$(src imgui)/LICENSE.txt"
 licence mingw-w64.txt /usr/share/doc/mingw-w64-x86-64-dev/copyright
 licence gcc-runtime.txt /usr/share/doc/gcc-mingw-w64-base/copyright
 licence dejavu-fonts.txt /usr/share/doc/fonts-dejavu-core/copyright
+# Our own licence, beside the info text.
+sed 's/$/\r/' LICENSE >"$REL/LICENSE.txt"
 
 (cd "$BUILD_WIN" && rm -f "$NAME.zip" && zip -qr -X "$NAME.zip" "$NAME")
 echo "release-win: $ZIP ($(du -h "$ZIP" | cut -f1)):"

@@ -5,9 +5,10 @@
 # under qemu (unit suite, data.pak, frame digests and soundtrack), the Windows
 # build's tests under wine, the unit suite under ASan + UBSan, the threaded
 # tests under ThreadSanitizer, a short run of every fuzzer, and the browser
-# build in headless chromium and under node; last, the browser's frame-time
-# table, printed and never counted. No test judges a speed: a busy machine
-# makes the run longer, not red. CI runs exactly this.
+# build in headless chromium and under node, and the releases as a viewer
+# takes them (tests/release/). No test judges a speed (the browser's frame
+# times are a benchmark, bench/web_timing.sh): a busy machine makes the run
+# longer, not red. CI runs exactly this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh arm64
@@ -33,12 +34,16 @@ echo "test: the browser build"
 if bash scripts/web.sh; then
   bash tests/web/web_test.sh build-web || status=1
   bash tests/web/node_digest.sh build-wasm build || status=1
-  # The page's frame times beside the native ones, for the log: wall-clock
-  # figures that a busy machine bends, so they never decide the run.
-  echo "test: the browser's frame times (a benchmark, report only)"
-  bash bench/web_timing.sh build-web build || echo "test: the timing benchmark did not run through (not counted)"
 else
   echo "test: the browser build failed"
+  status=1
+fi
+
+echo "test: the releases (made again from this commit: the builds above make it quick)"
+if bash scripts/release.sh; then
+  bash tests/release/release_test.sh || status=1
+else
+  echo "test: scripts/release.sh failed"
   status=1
 fi
 

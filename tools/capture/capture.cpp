@@ -23,6 +23,7 @@
 #include "parts/part_table.h"
 #include "tools/capture/host_shell.h"
 #include "tools/capture/sha256.h"
+#include "tools/capture/video_frame.h"
 #include "tools/capture/wav.h"
 
 struct CaptureOptions {
@@ -33,6 +34,7 @@ struct CaptureOptions {
     int every = 1;          // --every: write and digest every K-th frame
     std::string video;      // --video: the MP4 to encode, "" for none
     std::string wav;        // --wav: the soundtrack file, "" for none
+    int videoWidth = 0, videoHeight = 0;  // --video-size: the upload frame; 0: the show size
     bool stats = false;     // --stats: print load and per-part frame times at the end
     bool digest = false;    // print a sha256 of every K-th frame, and one per part
 };
@@ -60,6 +62,8 @@ struct CaptureState {
     std::vector<double> partMs[kPartSlots];  // draw times of each part's frames, ms
     PartDigest partDigests[kPartSlots];      // each part's digest (--digest)
     bool progressOnTerminal = false;   // stderr is a terminal: progress on one line
+    VideoFrameLayout videoLayout;      // --video-size: where the enlarged show sits
+    std::vector<uint32_t> videoFrame;  // --video-size: the frame piped to ffmpeg
 };
 static CaptureState Capture;
 
@@ -107,7 +111,14 @@ static void PresentFrame() {
     if (Capture.opt.digest && Capture.frameNumber % Capture.opt.every == 0) DigestFrame();
     if (Capture.videoPipe) {
         size_t bytes = (size_t)Screen.width * Screen.height * 4;
-        if (fwrite(Screen.pixels, 1, bytes, Capture.videoPipe) != bytes) {
+        const void* pixels = Screen.pixels;
+        if (!Capture.videoFrame.empty()) {
+            ScaleIntoVideoFrame(Screen.pixels, Screen.width, Screen.height, Capture.videoLayout,
+                                Capture.videoFrame.data());
+            bytes = Capture.videoFrame.size() * 4;
+            pixels = Capture.videoFrame.data();
+        }
+        if (fwrite(pixels, 1, bytes, Capture.videoPipe) != bytes) {
             fprintf(stderr, "vormark-capture: ffmpeg stopped taking frames\n");
             exit(1);
         }
@@ -136,8 +147,8 @@ static void Usage(const char* why) {
     fprintf(stderr,
             "usage: vormark-capture [--size WxH] [--fps N] [--seconds S]\n"
             "                       [--frames DIR [--every K]] [--video FILE.mp4]\n"
-            "                       [--wav FILE.wav] [--stats] [--digest]\n"
-            "Runs in the folder that holds data.pak (normally build/).\n"
+            "                       [--video-size WxH] [--wav FILE.wav] [--stats] [--digest]\n"
+            "Reads data.pak from the working directory (a release: else the one beside it).\n"
             "  --size    ");
     for (int i = 0; i < kScreenSizeCount; i++)
         fprintf(stderr, "%s%dx%d", i == 0 ? "" : i + 1 < kScreenSizeCount ? ", " : " or ", ScreenSizes[i].width,
@@ -148,6 +159,9 @@ static void Usage(const char* why) {
             "  --seconds stop after S seconds of show time from the music's start\n"
             "  --frames  write frames as DIR/frame-NNNNNN-partP-NAME.png, every K-th (1)\n"
             "  --video   encode an MP4 with the soundtrack through ffmpeg\n"
+            "  --video-size  the video's frame for uploading, e.g. 3840x2160: the show\n"
+            "            enlarged by the largest whole factor, sharp square pixels, centred\n"
+            "            on black; H.264 at constant quality 16, AAC at 320 kbit/s\n"
             "  --wav     write the soundtrack as played\n"
             "  --stats   print load_ms and per-part frame times at the end\n"
             "  --digest  print 'frame N part P SHA256' for every K-th frame (--every) and\n"
@@ -184,6 +198,9 @@ static void ParseOptions(int argc, char** argv) {
             if (Capture.opt.every < 1) Usage("--every must be at least 1");
         } else if (a == "--video") {
             Capture.opt.video = value();
+        } else if (a == "--video-size") {
+            if (!ParseVideoSize(value(), &Capture.opt.videoWidth, &Capture.opt.videoHeight))
+                Usage("--video-size takes WxH, both even, at most 8192");
         } else if (a == "--wav") {
             Capture.opt.wav = value();
         } else if (a == "--stats") {
@@ -195,6 +212,12 @@ static void ParseOptions(int argc, char** argv) {
         } else {
             Usage(("unknown option " + a).c_str());
         }
+    }
+    if (Capture.opt.videoWidth) {
+        if (Capture.opt.video.empty()) Usage("--video-size goes with --video");
+        Capture.videoLayout = FitVideoFrame(Capture.opt.size.width, Capture.opt.size.height,
+                                            Capture.opt.videoWidth, Capture.opt.videoHeight);
+        if (Capture.videoLayout.factor < 1) Usage("--video-size is smaller than the show (--size)");
     }
 }
 
@@ -211,10 +234,27 @@ static void OpenVideo() {
     }
     Capture.videoTemp = base + ".mp4";
     char cmd[1024];
-    snprintf(cmd, sizeof(cmd),
-             "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgr0 -s %dx%d -r %d -i - "
-             "-c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p %s",
-             Capture.opt.size.width, Capture.opt.size.height, Capture.opt.fps, QuoteArgument(Capture.videoTemp).c_str());
+    if (Capture.opt.videoWidth) {
+        // For uploading: a quality a video site's re-encoding does not ruin,
+        // tagged BT.709 as players assume for HD frames.
+        Capture.videoFrame.assign((size_t)Capture.opt.videoWidth * Capture.opt.videoHeight, 0);
+        fprintf(stderr, "vormark-capture: %dx%d show enlarged %dx into a %dx%d frame at (%d, %d)\n",
+                Capture.opt.size.width, Capture.opt.size.height, Capture.videoLayout.factor,
+                Capture.opt.videoWidth, Capture.opt.videoHeight, Capture.videoLayout.left, Capture.videoLayout.top);
+        snprintf(cmd, sizeof(cmd),
+                 "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgr0 -s %dx%d -r %d -i - "
+                 "-vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p,setsar=1 "
+                 "-colorspace bt709 -color_primaries bt709 -color_trc bt709 "
+                 "-c:v libx264 -preset medium -crf 16 -pix_fmt yuv420p %s",
+                 Capture.opt.videoWidth, Capture.opt.videoHeight, Capture.opt.fps,
+                 QuoteArgument(Capture.videoTemp).c_str());
+    } else {
+        snprintf(cmd, sizeof(cmd),
+                 "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgr0 -s %dx%d -r %d -i - "
+                 "-c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p %s",
+                 Capture.opt.size.width, Capture.opt.size.height, Capture.opt.fps,
+                 QuoteArgument(Capture.videoTemp).c_str());
+    }
     Capture.videoPipe = OpenPipeTo(cmd);
     if (!Capture.videoPipe) {
         fprintf(stderr, "vormark-capture: cannot start ffmpeg\n");
@@ -238,7 +278,8 @@ static int FinishVideo() {
         return 1;
     }
     std::string cmd = "ffmpeg -loglevel error -y -i " + QuoteArgument(Capture.videoTemp) + " -i " +
-                      QuoteArgument(wavTemp) + " -c:v copy -c:a aac -b:a 192k -shortest " +
+                      QuoteArgument(wavTemp) + " -c:v copy -c:a aac -b:a " +
+                      (Capture.opt.videoWidth ? "320k -movflags +faststart" : "192k") + " -shortest " +
                       QuoteArgument(Capture.opt.video);
     int rc = RunCommand(cmd);
     remove(Capture.videoTemp.c_str());
