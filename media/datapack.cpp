@@ -41,18 +41,56 @@ struct PackIndex {
 };
 
 const char* const kContentNameRule =
-    "content names are relative and stay inside the content (no absolute path, no '..')";
+    "content names are relative paths of plain parts (no root, drive, device, stream, "
+    "'..' or wildcard)";
+
+// Windows' reserved device names: "CON", "nul.txt", "Com1 .mot" all name a
+// device there, whatever the folder. Superscript digits count as digits
+// (Latin-1 and UTF-8).
+static bool IsDeviceName(const char* part, size_t n) {
+    size_t base = 0;
+    while (base < n && part[base] != '.') base++;
+    while (base > 0 && part[base - 1] == ' ') base--;
+    char up[8];
+    if (base < 3 || base > 7) return false;
+    for (size_t i = 0; i < base; i++)
+        up[i] = (part[i] >= 'a' && part[i] <= 'z') ? (char)(part[i] - 32) : part[i];
+    up[base] = 0;
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
+        if (strcmp(up, device) == 0) return true;
+    if (strncmp(up, "COM", 3) != 0 && strncmp(up, "LPT", 3) != 0) return false;
+    const unsigned char* digit = (const unsigned char*)up + 3;
+    size_t rest = base - 3;
+    if (rest == 1) return (digit[0] >= '0' && digit[0] <= '9') || digit[0] == 0xB9 ||
+                          digit[0] == 0xB2 || digit[0] == 0xB3;
+    return rest == 2 && digit[0] == 0xC2 && (digit[1] == 0xB9 || digit[1] == 0xB2 || digit[1] == 0xB3);
+}
+
+// One path part between separators. Refused: empty (a root, "a//b", a UNC
+// "\\server"), "." and "..", a part ending in a dot or a blank (Windows
+// drops those, so ". ." or ".. " would mean the parent there), a drive or a
+// stream (any ':'), wildcards and the characters Windows keeps for itself
+// ("\\?\" prefixes included), control characters, and device names.
+static bool IsPlainPart(const char* part, size_t n) {
+    if (n == 0 || part[n - 1] == '.' || part[n - 1] == ' ') return false;
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = (unsigned char)part[i];
+        if (c < 32 || c == 127 || strchr(":*?\"<>|", c)) return false;
+    }
+    return !IsDeviceName(part, n);
+}
 
 int IsContentName(const char* name) {
-    if (!name || name[0] == '/') return 0;
-    for (const char* p = name; *p;) {
-        const char* end = strchr(p, '/');
-        size_t n = end ? (size_t)(end - p) : strlen(p);
-        if (n == 2 && p[0] == '.' && p[1] == '.') return 0;
-        p += n;
-        if (*p == '/') p++;
+    if (!name) return 0;
+    if (!name[0]) return 1;  // nothing to find, and nothing outside either
+    // '\\' separates like '/' on every system, so one name means the same
+    // everywhere.
+    for (const char* p = name;;) {
+        size_t n = strcspn(p, "/\\");
+        if (!IsPlainPart(p, n)) return 0;
+        if (!p[n]) return 1;
+        p += n + 1;
     }
-    return 1;
 }
 
 static std::string Lowered(const char* s) {
@@ -255,14 +293,19 @@ MemFile DataPack::Load(const char* name) {
         return file;
     }
 
+    // '\\' is a separator on every system: the same name finds the same file.
+    char local[sizeof(file.name)];
+    memcpy(local, name, len + 1);
+    for (char* c = local; *c; c++)
+        if (*c == '\\') *c = '/';
     char path[64];
-    snprintf(path, sizeof(path), "data/%s", name);
-    for (const char* candidate : {name, (const char*)path})
+    snprintf(path, sizeof(path), "data/%s", local);
+    for (const char* candidate : {(const char*)local, (const char*)path})
         if (ReadLoose(candidate, file) == Loose::kRead) return file;
 
     if (!isOpen || !zip || !index) return file;
     unzFile z = (unzFile)zip;
-    auto it = index->entries.find(Lowered(name));
+    auto it = index->entries.find(Lowered(local));
     if (it == index->entries.end()) {
         PackMessage(name, "not found!");
         return file;

@@ -348,6 +348,44 @@ TEST(DataPack, NamesThatLeaveTheContentAreRefused) {
     }
 }
 
+// One rule on every system: what Windows reads as a root, a drive, a
+// device, a stream or a parent is refused on Linux and in the browser too,
+// so a description cannot behave differently on one of them.
+TEST(DataPack, ContentNamesAreRelativePathsOfPlainPartsOnEverySystem) {
+    const char* refused[] = {
+        "/etc/passwd", "\\windows\\win.ini", "..", "../x", "..\\evil.mot", "a\\..\\..\\b",
+        "sub/..", "./x", ".", "a//b", "a/", "a\\", "\\\\server\\share\\x", "//server/share/x",
+        "\\\\?\\C:\\x", "\\\\.\\PhysicalDrive0", "C:", "C:foo", "c:/windows/win.ini",
+        "Z:\\etc\\hostname", "intro.xml:stream", "intro.xml::$DATA", "a/b:c", "CON", "con",
+        "NUL.txt", "nul.tar.gz", "Com1", "lpt9.mot", "COM1 .mot", "sub/aux", "sub\\PRN.xml",
+        "conin$", "CONOUT$", "LPT\xc2\xb9", "COM\xb2", "x.", "x ", ".. ", ". .", "a*.xml",
+        "a?.xml", "a\"b", "a<b", "a>b", "a|b", "a\tb", "a\x7f" "b", "a\x01"};
+    for (const char* name : refused) EXPECT_EQ(IsContentName(name), 0) << name;
+    const char* accepted[] = {"intro.xml", "a..b.txt", "sub/in.txt", "sub\\in.txt",
+                              "console.png", "nul0.txt", "com10.mot", "lpt.mot", "COM",
+                              ".hidden", "...x", "con_", "x y.png", "\xc3\xa9t\xc3\xa9.png", ""};
+    for (const char* name : accepted) EXPECT_EQ(IsContentName(name), 1) << name;
+}
+
+TEST(DataPack, ABackslashSeparatesOnEverySystem) {
+    ScopedDir dir;
+    mkdir("sub", 0755);
+    WriteFile("sub/in.txt", "inside");
+    WriteFile("..\\evil.txt", "a file whose name holds a backslash");
+    ASSERT_TRUE(WriteTestZip("data.pak", {{"pk/entry.txt", "entry"}}));
+    DataPack pack;
+    ASSERT_EQ(pack.Open("data.pak"), 1);
+    MemFile f = pack.Load("sub\\in.txt");
+    EXPECT_EQ(Contents(f), "inside");
+    FreeMemFile(f);
+    f = pack.Load("PK\\Entry.txt");
+    EXPECT_EQ(Contents(f), "entry");
+    FreeMemFile(f);
+    std::string err = StderrOf([&] { f = pack.Load("..\\evil.txt"); });
+    EXPECT_EQ(f.size, 0);
+    EXPECT_EQ(err, std::string("File ..\\evil.txt is refused: ") + kContentNameRule + "\n");
+}
+
 TEST(DataPack, AnArchiveThatCannotBeReadIsReportedOnceWithTheReason) {
     struct Case {
         const char* what;

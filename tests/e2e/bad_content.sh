@@ -63,6 +63,10 @@ expect_of() {
         nul_byte) echo "stop|Error in XML: $file has a NUL byte at line 2" ;;
         newscene_first) echo "stop|Error in XML: $file <newscene> before any <object>" ;;
         outside_motion) echo "ok|File /etc/passwd is refused: content names are relative" ;;
+        motion_as=*)
+            # Refused on every system, whatever the status that follows.
+            local name=${kind#motion_as=}
+            echo "any|File $(printf '%s' "${name//%5C/\\}" | sed 's/[].[\\*^$()+?{|]/\\&/g') is refused: content names are relative" ;;
         outside_mesh) echo "stop|File \.\./[^ ]* is refused: content names are relative" ;;
         blank) echo "stop|Error in XML: $file parse error at line 4: no element found" ;;
         many_triangles | huge_mesh) echo "stop|LWO2 $file refused: more than 65536 triangles" ;;

@@ -70,6 +70,14 @@ elsif ($kind eq "split_tag") {
 elsif ($kind eq "nul_byte") { $d =~ s{<scene>}{<sce\0ne>} or die "no <scene>\n"; }
 elsif ($kind eq "newscene_first") { $d =~ s{<scene>}{<scene>\r\n<newscene />} or die "no <scene>\n"; }
 elsif ($kind eq "outside_motion") { $d =~ s{motion="[^"]*"}{motion="/etc/passwd"} or die "no motion\n"; }
+elsif ($kind =~ /^motion_as=(.*)$/s) {
+    # The first motion attribute names the file after "=" (a name Windows
+    # would read outside the content); %5C stands for a backslash, which
+    # the case tables cannot carry through xargs.
+    my $name = $1;
+    $name =~ s/%5C/\\/g;
+    $d =~ s{motion="[^"]*"}{motion="$name"} or die "no motion\n";
+}
 elsif ($kind eq "outside_mesh") { $d =~ s{filename="([^"]*)"}{filename="../$1"} or die "no filename\n"; }
 elsif ($kind eq "blank") { $d = "\r\n  \r\n\r\n"; }
 elsif ($kind eq "many_triangles" || $kind eq "huge_mesh") {
@@ -103,7 +111,8 @@ kinds_of() {
         *.lwo) echo "truncated flipped empty huge_lwo bad_index fifo folder many_triangles" ;;
         *.mot) echo "truncated flipped empty huge_mot negative_keys fifo folder" ;;
         *.xml) echo "truncated flipped empty outside_parent long_attribute fifo folder split_tag" \
-                    "nul_byte newscene_first outside_motion outside_mesh blank" ;;
+                    "nul_byte newscene_first outside_motion outside_mesh blank" \
+                    motion_as=..%5Cevil.mot motion_as=C:/windows/win.ini motion_as=Con.mot ;;
         *.xm) echo "truncated flipped empty huge_xm fifo folder" ;;
         data.pak) echo "missing empty not_zip truncated fifo folder zip64" ;;
     esac
