@@ -113,6 +113,34 @@ DataPack::~DataPack() {
     delete index;
 }
 
+// The end-of-directory record: 22 bytes from its signature "PK\5\6", then
+// a comment of the length its last two bytes give. minizip finds the
+// signature of a record cut short and reads past the end as if the record
+// were whole, so that an archive that lost its last bytes would open with
+// no entries. A record that is there must be whole.
+static const char* EndRecordProblem(int fd, long long size) {
+    const long long kRecord = 22, kMaxComment = 0xFFFF;
+    long long from = size > kRecord + kMaxComment ? size - kRecord - kMaxComment : 0;
+    std::string tail((size_t)(size - from), '\0');
+    size_t done = 0;
+    while (done < tail.size()) {
+        ssize_t got = pread(fd, &tail[done], tail.size() - done, (off_t)(from + (long long)done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return "truncated zip archive (it became shorter while read)";
+        done += (size_t)got;
+    }
+    for (size_t at = tail.size() >= 4 ? tail.size() - 4 + 1 : 0; at-- > 0;) {
+        if (memcmp(&tail[at], "PK\5\6", 4) != 0) continue;
+        if (at + kRecord > tail.size())
+            return "truncated zip archive (its end record is cut short)";
+        size_t comment = (unsigned char)tail[at + 20] | (unsigned char)tail[at + 21] << 8;
+        if (at + kRecord + comment > tail.size())
+            return "truncated zip archive (its end record's comment is cut short)";
+        return nullptr;
+    }
+    return nullptr;  // no record at all: minizip refuses the archive itself
+}
+
 // Why the archive cannot be opened before minizip tries (it would block on
 // a named pipe or a device), or null when it is a regular file with data.
 static const char* ArchiveProblem(const char* archiveName, char* buffer, size_t size) {
@@ -133,28 +161,55 @@ static const char* ArchiveProblem(const char* archiveName, char* buffer, size_t 
     }
     char magic[2] = {0, 0};
     ssize_t got = read(fd, magic, 2);
-    close(fd);
     // minizip looks for the directory at the end; the start tells a zip
     // archive that lost its end from a file that is no zip archive at all.
-    if (got == 2 && magic[0] == 'P' && magic[1] == 'K') return nullptr;
-    return "not a zip archive";
+    if (got != 2 || magic[0] != 'P' || magic[1] != 'K') {
+        close(fd);
+        return "not a zip archive";
+    }
+    const char* cut = EndRecordProblem(fd, (long long)st.st_size);
+    close(fd);
+    return cut;
 }
 
-static void BuildIndex(unzFile z, PackIndex& index) {
-    for (int r = unzGoToFirstFile(z); r == UNZ_OK; r = unzGoToNextFile(z)) {
+// Null when every entry the directory counts was walked, else why not: a
+// directory that ends early or lists fewer entries than its end record
+// counts is damaged, and the entries after the damage would be missing
+// without a word.
+static const char* BuildIndex(unzFile z, PackIndex& index, char* buffer, size_t size) {
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(z, &global) != UNZ_OK)
+        return "damaged zip archive (its end record is unreadable)";
+    uint64_t walked = 0;
+    int r = unzGoToFirstFile(z);
+    for (; r == UNZ_OK; r = unzGoToNextFile(z)) {
         char name[64];
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(z, &info, name, sizeof(name), nullptr, 0, nullptr, 0) !=
-            UNZ_OK)
-            break;
+        r = unzGetCurrentFileInfo64(z, &info, name, sizeof(name), nullptr, 0, nullptr, 0);
+        if (r != UNZ_OK) break;
+        walked++;
         // Longer stored names can never equal a requested name of at most
         // 31 characters; minizip leaves a name that fills the buffer open.
         if (info.size_filename >= sizeof(name)) continue;
         name[info.size_filename] = 0;
         unz64_file_pos pos;
-        if (unzGetFilePos64(z, &pos) != UNZ_OK) break;
+        r = unzGetFilePos64(z, &pos);
+        if (r != UNZ_OK) break;
         index.entries.emplace(Lowered(name), pos);
     }
+    if ((r == UNZ_END_OF_LIST_OF_FILE || (r == UNZ_OK && global.number_entry == 0)) &&
+        walked == global.number_entry)
+        return nullptr;
+    snprintf(buffer, size, "damaged zip archive (its directory counts %llu entries, of which %llu can be read)",
+             (unsigned long long)global.number_entry, (unsigned long long)walked);
+    return buffer;
+}
+
+static int RefuseArchive(const char* archiveName, const char* why, int anotherIsOpen) {
+    fprintf(stderr, "Data pack %s cannot be read: %s; %s\n", archiveName, why,
+            anotherIsOpen ? "the archive opened before stays in use" : "only loose files are used");
+    fflush(stderr);
+    return 0;
 }
 
 int DataPack::Open(const char* archiveName) {
@@ -163,13 +218,15 @@ int DataPack::Open(const char* archiveName) {
     unzFile z = why ? nullptr : unzOpen64(archiveName);
     if (!z) {
         if (!why) why = "damaged or truncated zip archive (its central directory is unreadable)";
-        fprintf(stderr, "Data pack %s cannot be read: %s; %s\n", archiveName, why,
-                isOpen ? "the archive opened before stays in use" : "only loose files are used");
-        fflush(stderr);
-        return 0;
+        return RefuseArchive(archiveName, why, isOpen);
     }
     PackIndex* newIndex = new PackIndex();
-    BuildIndex(z, *newIndex);
+    why = BuildIndex(z, *newIndex, reason, sizeof(reason));
+    if (why) {
+        unzClose(z);
+        delete newIndex;
+        return RefuseArchive(archiveName, why, isOpen);
+    }
     if (zip) unzClose((unzFile)zip);
     delete index;
     zip = z;

@@ -386,6 +386,21 @@ TEST(DataPack, ABackslashSeparatesOnEverySystem) {
     EXPECT_EQ(err, std::string("File ..\\evil.txt is refused: ") + kContentNameRule + "\n");
 }
 
+// A two-entry archive's bytes, and data.pak as those bytes less the last n.
+static std::string TestZipBytes() {
+    WriteTestZip("whole.zip", {{"intro.xml", "<demo/>\r\n"}, {"a.txt", "a"}});
+    FILE* f = fopen("whole.zip", "rb");
+    std::string bytes(4096, '\0');
+    size_t n = fread(&bytes[0], 1, bytes.size(), f);
+    fclose(f);
+    bytes.resize(n);
+    return bytes;
+}
+static void CutTestZip(size_t n) {
+    std::string bytes = TestZipBytes();
+    WriteFile("data.pak", bytes.substr(0, bytes.size() - n));
+}
+
 TEST(DataPack, AnArchiveThatCannotBeReadIsReportedOnceWithTheReason) {
     struct Case {
         const char* what;
@@ -405,6 +420,21 @@ TEST(DataPack, AnArchiveThatCannotBeReadIsReportedOnceWithTheReason) {
              WriteFile("data.pak", bytes.substr(0, n / 2));  // the directory is lost
          },
          "damaged or truncated zip archive (its central directory is unreadable)"},
+        // The end record that minizip reads past the end of the file.
+        {"end record cut by 10 bytes", [] { CutTestZip(10); },
+         "truncated zip archive (its end record is cut short)"},
+        {"end record cut by 1 byte", [] { CutTestZip(1); },
+         "truncated zip archive (its end record is cut short)"},
+        {"end record gone", [] { CutTestZip(22); },
+         "damaged or truncated zip archive (its central directory is unreadable)"},
+        {"second directory entry damaged",
+         [] {
+             std::string bytes = TestZipBytes();
+             size_t at = bytes.rfind("PK\x01\x02");
+             bytes[at + 2] = 9;
+             WriteFile("data.pak", bytes);
+         },
+         "damaged zip archive (its directory counts 2 entries, of which 1 can be read)"},
         {"folder", [] { mkdir("data.pak", 0755); }, "it is a directory"},
         {"named pipe", [] { mkfifo("data.pak", 0644); }, "it is a named pipe"},
     };

@@ -49,6 +49,7 @@ expect_of() {
             empty) why="the file is empty" ;;
             not_zip) why="not a zip archive" ;;
             truncated) why="damaged or truncated zip archive \(its central directory is unreadable\)" ;;
+            cut_end) why="truncated zip archive \(its end record is cut short\)" ;;
             fifo) why="it is a named pipe" ;;
             folder) why="it is a directory" ;;
             zip64) echo "ok||too large|damaged|not found|cannot be read"; return ;;

@@ -32,6 +32,11 @@ unzip -p "$PAK" emblem.mot >"$OUT/evil.mot"
 damaged_folder() {  # $1 = name of the run, $2 = file, $3 = kind
   local dir="$OUT/$1"
   mkdir -p "$dir"
+  if [ "$2" = data.pak ]; then
+    damage "$3" "$PAK" "$dir/data.pak" || fail "cannot damage data.pak as $3"
+    echo "$dir"
+    return
+  fi
   ln -s "$PAK" "$dir/data.pak"
   unzip -p "$PAK" "$2" >"$dir/original" || fail "$2 is not in the pack"
   damage "$3" "$dir/original" "$dir/$2" || fail "cannot damage $2 as $3"
@@ -49,6 +54,7 @@ CASES=(
   "intro.xml outside_parent"
   "intro.xml empty"
   "envmap.png truncated"
+  "data.pak cut_end"
   # Names Windows would read outside the content (..\evil.mot is made
   # beside the run's folder, so that reading it would show): refused as on
   # Linux.
