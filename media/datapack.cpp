@@ -176,7 +176,8 @@ static const char* ArchiveProblem(const char* archiveName, char* buffer, size_t 
 // directory that ends early or lists fewer entries than its end record
 // counts is damaged, and the entries after the damage would be missing
 // without a word.
-static const char* BuildIndex(unzFile z, PackIndex& index, char* buffer, size_t size) {
+static const char* BuildIndex(const char* archiveName, unzFile z, PackIndex& index,
+                              char* buffer, size_t size) {
     unz_global_info64 global;
     if (unzGetGlobalInfo64(z, &global) != UNZ_OK)
         return "damaged zip archive (its end record is unreadable)";
@@ -192,6 +193,13 @@ static const char* BuildIndex(unzFile z, PackIndex& index, char* buffer, size_t 
         // 31 characters; minizip leaves a name that fills the buffer open.
         if (info.size_filename >= sizeof(name)) continue;
         name[info.size_filename] = 0;
+        // "intro.xml\0evil" would otherwise be indexed as "intro.xml".
+        if (strlen(name) != info.size_filename) {
+            fprintf(stderr, "Data pack %s: the entry %s\\0... is skipped: its name holds a NUL byte\n",
+                    archiveName, name);
+            fflush(stderr);
+            continue;
+        }
         unz64_file_pos pos;
         r = unzGetFilePos64(z, &pos);
         if (r != UNZ_OK) break;
@@ -221,7 +229,7 @@ int DataPack::Open(const char* archiveName) {
         return RefuseArchive(archiveName, why, isOpen);
     }
     PackIndex* newIndex = new PackIndex();
-    why = BuildIndex(z, *newIndex, reason, sizeof(reason));
+    why = BuildIndex(archiveName, z, *newIndex, reason, sizeof(reason));
     if (why) {
         unzClose(z);
         delete newIndex;

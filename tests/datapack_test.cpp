@@ -540,6 +540,31 @@ TEST(DataPack, Zip64EntriesReadWithTheirRealSizeAndCRC) {
     }
 }
 
+// An entry named "intro.xml\0evil" is not "intro.xml": it is skipped with a
+// line when the archive opens, and the other entries are found.
+TEST(DataPack, AnEntryNameHoldingANulIsSkipped) {
+    ScopedDir dir;
+    ASSERT_TRUE(WriteTestZip("whole.zip", {{"intro.xml!evil", "evil"}, {"a.txt", "a"}}));
+    FILE* in = fopen("whole.zip", "rb");
+    std::string bytes(4096, '\0');
+    bytes.resize(fread(&bytes[0], 1, bytes.size(), in));
+    fclose(in);
+    for (size_t at; (at = bytes.find("intro.xml!")) != std::string::npos;) bytes[at + 9] = '\0';
+    WriteFile("data.pak", bytes);
+    DataPack pack;
+    int opened = 0;
+    std::string err = StderrOf([&] { opened = pack.Open("data.pak"); });
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(err, "Data pack data.pak: the entry intro.xml\\0... is skipped: its name holds a NUL byte\n");
+    MemFile f;
+    err = StderrOf([&] { f = pack.Load("intro.xml"); });
+    EXPECT_EQ(f.size, 0);
+    EXPECT_EQ(err, "File intro.xml not found!\n");
+    f = pack.Load("a.txt");
+    EXPECT_EQ(Contents(f), "a");
+    FreeMemFile(f);
+}
+
 // The entries are found through an index made when the archive opens: many
 // entries, names that differ in case (the first in the archive wins, as a
 // walk from the start finds it), names of the 31-character limit.

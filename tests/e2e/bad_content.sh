@@ -53,6 +53,9 @@ expect_of() {
             fifo) why="it is a named pipe" ;;
             folder) why="it is a directory" ;;
             zip64) echo "ok||too large|damaged|not found|cannot be read"; return ;;
+            nul_entry)
+                echo "stop|Data pack data.pak: the entry intro\.xml\\\\0\.\.\. is skipped: its name holds a NUL byte"
+                return ;;
         esac
         echo "stop|Data pack data.pak cannot be read: $why; only loose files are used"
         return

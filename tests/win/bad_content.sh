@@ -55,6 +55,7 @@ CASES=(
   "intro.xml empty"
   "envmap.png truncated"
   "data.pak cut_end"
+  "data.pak nul_entry"
   # Names Windows would read outside the content (..\evil.mot is made
   # beside the run's folder, so that reading it would show): refused as on
   # Linux.

@@ -21,6 +21,12 @@ sub crc32 {
 # Offset of the first chunk with this tag at or after $from (IFF or PNG).
 sub find_tag { my ($tag, $from) = @_; return index($d, $tag, $from // 0); }
 if ($kind eq "empty") { $d = ""; }
+elsif ($kind eq "nul_entry") {
+    # intro.xml renamed away, and scene02.xml renamed "intro.xml\0z" (same
+    # lengths, so every offset stays): the pack has no intro.xml.
+    $d =~ s{intro\.xml}{intro.xmz}g;
+    $d =~ s{scene02\.xml}{intro.xml\0z}g;
+}
 elsif ($kind eq "cut_end") { $d = substr($d, 0, $n - 10); }  # head -c -10
 elsif ($kind eq "truncated") { $d = substr($d, 0, int($n / 2)); }
 elsif ($kind eq "flipped") {
@@ -115,6 +121,6 @@ kinds_of() {
                     "nul_byte newscene_first outside_motion outside_mesh blank" \
                     motion_as=..%5Cevil.mot motion_as=C:/windows/win.ini motion_as=Con.mot ;;
         *.xm) echo "truncated flipped empty huge_xm fifo folder" ;;
-        data.pak) echo "missing empty not_zip truncated cut_end fifo folder zip64" ;;
+        data.pak) echo "missing empty not_zip truncated cut_end nul_entry fifo folder zip64" ;;
     esac
 }
