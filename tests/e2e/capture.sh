@@ -83,4 +83,45 @@ if command -v ffprobe >/dev/null; then
   [ "$after" -eq "$before" ] || fail "temporary video files left in /tmp"
   echo "video: $(tr '\n' ' ' <<<"$streams")in a folder named with a space and a quote"
 fi
+# 5. The command line: a value that is not exactly a number of the option's
+#    kind is refused with status 2 and a line naming the option; an output
+#    file that cannot be written is refused with status 1 before any frame
+#    is drawn (the frames folder stays empty).
+while IFS='|' read -r args option; do
+  # shellcheck disable=SC2086
+  ./vormark-capture $args --seconds 0.1 >/dev/null 2>"$OUT/args.err"
+  rc=$?
+  [ "$rc" -eq 2 ] || fail "'$args' gave status $rc, not 2: $(head -2 "$OUT/args.err")"
+  grep -q -- "^vormark-capture: $option" "$OUT/args.err" || fail "'$args' gave no line on $option: $(head -2 "$OUT/args.err")"
+done <<'TABLE'
+--fps 30abc|--fps
+--fps 2e1|--fps
+--fps 4294967326|--fps
+--fps 0|--fps
+--fps -5|--fps
+--size 320x240junk|--size
+--size 320x240x1|--size
+--size x240|--size
+--every 99999999999|--every
+--every 0|--every
+--every 1.5|--every
+--seconds 0x10|--seconds
+--seconds inf|--seconds
+--seconds nan|--seconds
+--seconds 1e1|--seconds
+--seconds -1|--seconds
+--seconds 1.2.3|--seconds
+--seconds 99999999999999|--seconds
+TABLE
+for args in "--wav $OUT/missing/x.wav" "--video $OUT/missing/x.mp4" "--wav $OUT" "--video $OUT"; do
+  rm -rf "$OUT/none"
+  ./vormark-capture $args --size 320x240 --seconds 2 --frames "$OUT/none" >/dev/null 2>"$OUT/out.err"
+  rc=$?
+  file=${args#* }
+  [ "$rc" -eq 1 ] || fail "'$args' gave status $rc, not 1: $(head -2 "$OUT/out.err")"
+  grep -q -- "^vormark-capture: cannot write $file: " "$OUT/out.err" || fail "'$args' gave no line naming $file: $(head -2 "$OUT/out.err")"
+  [ -z "$(ls "$OUT/none" 2>/dev/null)" ] || fail "'$args' drew frames before refusing the file"
+done
+[ -e "$OUT/x.wav" ] && fail "the check left a file behind"
+echo "command line: 18 wrong values refused with status 2, 4 unwritable outputs with status 1 before the first frame"
 echo "PASS"
