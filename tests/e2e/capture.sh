@@ -3,6 +3,7 @@
 # bit-identical frames and audio on every run, and the whole show to its end.
 set -uo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
 cd "$BUILD"
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
@@ -124,4 +125,23 @@ for args in "--wav $OUT/missing/x.wav" "--video $OUT/missing/x.mp4" "--wav $OUT"
 done
 [ -e "$OUT/x.wav" ] && fail "the check left a file behind"
 echo "command line: 18 wrong values refused with status 2, 4 unwritable outputs with status 1 before the first frame"
+# 6. An empty show: a module whose first row holds a value-0 sync on all 32
+#    channels (every part skipped at once), and one without any sync (the
+#    music plays out on the black screen before part 1). Both end with
+#    status 3 and the line that says why, after the whole music.
+source "$HERE/lib/test_xm.sh"
+for kind in skip_all no_sync; do
+  dir="$OUT/empty-$kind"
+  mkdir -p "$dir" && ln -s "$BUILD/data.pak" "$dir/data.pak"
+  write_test_xm "$kind" 1 "$dir/demo03b.xm" || fail "cannot write the $kind module"
+  (cd "$dir" && "$BUILD/vormark-capture" --size 320x240 --fps 10 >out.txt 2>err.txt)
+  rc=$?
+  case $kind in
+    skip_all) why="the music's part changes skip all nine parts" ;;
+    no_sync) why="the music ended before its first part change" ;;
+  esac
+  [ "$rc" -eq 3 ] || fail "$kind module: status $rc, not 3: $(tail -3 "$dir/err.txt")"
+  grep -qx "Vormark: the show was empty: $why" "$dir/err.txt" || fail "$kind module: no line saying why: $(tail -3 "$dir/err.txt")"
+  echo "empty show: $kind module: status 3: $why"
+done
 echo "PASS"

@@ -373,6 +373,7 @@ int main(int argc, char** argv) {
             if (opt.seconds >= 0 && (double)LockStep.musicFrames >= opt.seconds * opt.fps) break;
             if (haveMusic && MusicFinished() && ++framesAfterEnd > opt.fps) {
                 fprintf(stderr, "vormark-capture: the music ended before the show did\n");
+                EndShow(Demo);
                 break;
             }
         }
@@ -390,7 +391,8 @@ int main(int argc, char** argv) {
     }
     Progress(true);
 
-    int rc = 0;
+    // An empty show (3) still writes what was asked for.
+    int rc = Demo.exitStatus;
     if (!opt.wav.empty() &&
         !WriteWav(opt.wav.c_str(), soundtrack.data(), soundtrack.size() / 2, MusicSampleRate)) {
         fprintf(stderr, "vormark-capture: cannot write %s\n", opt.wav.c_str());
