@@ -60,6 +60,14 @@ expect_of() {
         echo "stop|Data pack data.pak cannot be read: $why; only loose files are used"
         return
     fi
+    if [ "$file" = demo03b.xm ]; then
+        # Cut inside its samples (in half, or 100 bytes short): it plays,
+        # saying how much is missing.
+        case $kind in
+            truncated) echo "ok|Vormark: demo03b\.xm is cut short: at least [0-9]+ bytes are missing \(the file has [0-9]+\); it plays without them"; return ;;
+            cut_100) echo "ok|Vormark: demo03b\.xm is cut short: 100 bytes are missing \(the file has [0-9]+\); it plays without them"; return ;;
+        esac
+    fi
     case $kind in
         fifo) echo "ok|File $file is skipped: it is a named pipe" ;;
         folder) echo "ok|File $file is skipped: it is a directory" ;;

@@ -144,4 +144,14 @@ for kind in skip_all no_sync; do
   grep -qx "Vormark: the show was empty: $why" "$dir/err.txt" || fail "$kind module: no line saying why: $(tail -3 "$dir/err.txt")"
   echo "empty show: $kind module: status 3: $why"
 done
+
+# 7. A module cut 100 bytes short (inside its samples): the inspector, like
+#    the demo and the capture (tests/e2e/bad_content.sh), names it and says
+#    how much is missing, and goes on.
+unzip -p data.pak demo03b.xm | head -c -100 >"$OUT/cut.xm"
+./vormark-inspect "$OUT/cut.xm" >"$OUT/cut.txt" 2>"$OUT/cut.err" || fail "the inspector refused the cut module"
+grep -q '^  duration ' "$OUT/cut.txt" || fail "the inspector gave no summary of the cut module"
+grep -qx "Vormark: cut.xm is cut short: 100 bytes are missing (the file has [0-9]*); it plays without them" "$OUT/cut.err" \
+  || fail "the inspector did not say the module is cut short: $(cat "$OUT/cut.err")"
+echo "cut module: $(cat "$OUT/cut.err")"
 echo "PASS"

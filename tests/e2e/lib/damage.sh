@@ -28,6 +28,7 @@ elsif ($kind eq "nul_entry") {
     $d =~ s{scene02\.xml}{intro.xml\0z}g;
 }
 elsif ($kind eq "cut_end") { $d = substr($d, 0, $n - 10); }  # head -c -10
+elsif ($kind eq "cut_100") { $d = substr($d, 0, $n - 100); }
 elsif ($kind eq "truncated") { $d = substr($d, 0, int($n / 2)); }
 elsif ($kind eq "flipped") {
     for my $k (1..8) { my $o = int($n * $k / 9); substr($d, $o, 1) = chr(ord(substr($d, $o, 1)) ^ 0xFF); }
@@ -120,7 +121,7 @@ kinds_of() {
         *.xml) echo "truncated flipped empty outside_parent long_attribute fifo folder split_tag" \
                     "nul_byte newscene_first outside_motion outside_mesh blank" \
                     motion_as=..%5Cevil.mot motion_as=C:/windows/win.ini motion_as=Con.mot ;;
-        *.xm) echo "truncated flipped empty huge_xm fifo folder" ;;
+        *.xm) echo "truncated cut_100 flipped empty huge_xm fifo folder" ;;
         data.pak) echo "missing empty not_zip truncated cut_end nul_entry fifo folder zip64" ;;
     esac
 }
