@@ -47,6 +47,23 @@ TEST(DataPack, ArchiveEntriesMatchWithoutRegardToCase) {
     FreeMemFile(f);
 }
 
+// As the README states: pack entries match in any case everywhere, loose
+// files by the file system's rule, which is exact case here (Windows' is
+// any case).
+TEST(DataPack, LooseFilesMatchInExactCaseOnThisSystem) {
+    ScopedDir dir;
+    ASSERT_TRUE(WriteTestZip("data.pak", {{"scene.xml", "from the pack"}}));
+    WriteFile("Scene.XML", "loose");
+    DataPack pack;
+    ASSERT_EQ(pack.Open("data.pak"), 1);
+    MemFile f = pack.Load("scene.xml");
+    EXPECT_EQ(Contents(f), "from the pack");
+    FreeMemFile(f);
+    f = pack.Load("Scene.XML");
+    EXPECT_EQ(Contents(f), "loose");
+    FreeMemFile(f);
+}
+
 TEST(DataPack, MissingFilesGiveSizeZeroAndOnlyTheArchiveLookupPrints) {
     ScopedDir dir;
     DataPack none;
