@@ -122,9 +122,11 @@ static const char* EndRecordProblem(int fd, long long size) {
     const long long kRecord = 22, kMaxComment = 0xFFFF;
     long long from = size > kRecord + kMaxComment ? size - kRecord - kMaxComment : 0;
     std::string tail((size_t)(size - from), '\0');
+    if (lseek(fd, (off_t)from, SEEK_SET) != (off_t)from)
+        return "damaged or truncated zip archive (its end cannot be read)";
     size_t done = 0;
     while (done < tail.size()) {
-        ssize_t got = pread(fd, &tail[done], tail.size() - done, (off_t)(from + (long long)done));
+        ssize_t got = read(fd, &tail[done], (unsigned)(tail.size() - done));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return "truncated zip archive (it became shorter while read)";
         done += (size_t)got;
