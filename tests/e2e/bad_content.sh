@@ -10,10 +10,13 @@
 # expect_of): a named pipe or a folder in a content file's place is skipped
 # with a message and the pack's entry is used; a description that does not
 # parse, or names a file outside the content, stops or refuses with its
-# reason; a mesh past the triangle limit is refused, also under a 2 GB
-# address-space limit; and data.pak itself missing, empty, not a zip,
-# truncated, a pipe or a folder is reported with its reason, while a zip64
-# repack of it plays normally.
+# reason (a motion named "..\evil.mot", "C:/windows/win.ini" or "Con.mot" is
+# refused here as on Windows); a mesh past the triangle limit is refused,
+# also under a 2 GB address-space limit; the module cut in half or 100
+# bytes short plays, saying how much is missing; and data.pak itself
+# missing, empty, not a zip, truncated, cut 10 bytes short, with an entry
+# name holding a NUL byte, a pipe or a folder is reported with its reason,
+# while a zip64 repack of it plays normally.
 #
 #   bash tests/e2e/bad_content.sh BUILD_DIR [FILE...]
 #
