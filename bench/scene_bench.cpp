@@ -4,6 +4,7 @@
 //   copying the pool bytes it fills;
 // - Advance on an object with 64-key TCB position, rotation and scale tracks,
 //   against copying those keys;
+// - Advance on tracks of 64 and of 1,000,000 keys, against the same memcpy;
 // - LoadLWO2 of a 2048-point grid mesh (load time, with the all-pairs vertex
 //   normal pass), against copying the file.
 #include <benchmark/benchmark.h>
@@ -68,6 +69,40 @@ void BM_AdvanceTCB(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_AdvanceTCB)->UseManualTime();
+
+// One frame's Advance on an object whose position, rotation and scale
+// tracks hold state.range(0) TCB keys each, the clock moving one frame per
+// iteration across the whole track. The memcpy is the same for every key
+// count (the bytes of 64 keys per channel), so the ratios of a normal
+// track and of a million keys compare directly: a frame finds its segment
+// by a binary search, so the cost grows with the logarithm of the keys.
+void BM_AdvanceKeys(benchmark::State& state) {
+    const int keys = (int)state.range(0);
+    SceneObject object;
+    object.motion = new Motion();
+    MotionChannel* channels[3] = {&object.motion->position, &object.motion->rotation,
+                                  &object.motion->scale};
+    for (MotionChannel* c : channels)
+        for (int k = 0; k < keys; k++) {
+            MotionKey* key = Motion::AddKey(*c);
+            key->time = k * 2;
+            key->curve = CURVE_TCB;
+            key->value[0] = (float)(k % 7);
+            key->value[1] = (float)(k % 5);
+            key->value[2] = (float)(k % 3);
+            key->tension = 0.1f;
+        }
+    object.Advance(0);  // the lookup is made once, when the scene first plays
+    const float end = (float)keys * 2;
+    size_t bytes = 3 * 64 * sizeof(MotionKey);
+    RunAgainstMemcpy(state, bytes, [&] {
+        object.Advance(1.0f);
+        if (object.clock >= end) object.clock -= end;
+        benchmark::DoNotOptimize(object.position);
+    });
+    state.counters["keys"] = keys;
+}
+BENCHMARK(BM_AdvanceKeys)->Arg(64)->Arg(1000000)->UseManualTime();
 
 void BM_LoadLWO2Grid(benchmark::State& state) {
     const int side = 32;  // 32 x 64 points, 31 x 63 quads

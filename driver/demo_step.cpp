@@ -56,6 +56,7 @@ int RunFrame() {
     if (part > kPartCount) return 0;
     double t1 = Now();
     RenderPart(part);
+    Demo.partsShown |= 1u << part;
     FrameDrawSeconds = clearTime + (Now() - t1);
     PresentScreen();
     return 1;
@@ -129,10 +130,16 @@ static void StepBlack(DemoMachine& m) {
 // out (a module with fewer than ten part changes would otherwise run on).
 static void StepShow(DemoMachine& m) {
     if (!RunFrame()) {
-        m.stage = DEMO_OVER;
+        EndShow(m);
         return;
     }
-    if (!m.offlineMusic && ShowIsOver(CurrentPart.load(), MusicPlayedOut())) m.stage = DEMO_OVER;
+    if (!m.offlineMusic && ShowIsOver(CurrentPart.load(), MusicPlayedOut())) EndShow(m);
+}
+
+void EndShow(DemoMachine& m) {
+    m.stage = DEMO_OVER;
+    int status = CheckShowWasShown(m.partsShown, CurrentPart.load());
+    if (status) m.exitStatus = status;
 }
 
 int DemoStep() {

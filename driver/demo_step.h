@@ -25,7 +25,8 @@ struct DemoMachine {
     int offlineMusic = 0;    // 1: the host renders the music itself (lock-step)
     int failed = 0;          // 1: the Screen could not be allocated; nothing shown
     int musicLoaded = 0;     // 1: the module could be loaded when the show began
-    int exitStatus = 0;      // the process's status once over (1: no music to play)
+    int exitStatus = 0;      // the process's status once over (1: no music to play, 3: empty show)
+    unsigned partsShown = 0; // bit P set once part P has drawn a frame
     double loadStart = 0.0;  // monotonic seconds when the parts' loading began
 };
 extern DemoMachine Demo;
@@ -47,6 +48,12 @@ Image LoadLoadingImage();
 // Returns 1 when the module could be loaded, 0 when it cannot be played
 // (MusicProblem says why).
 int StartDemoMusic(int offline = 0);
+
+// Ends the show: the stage becomes DEMO_OVER, and a show in which none of
+// the nine parts drew a frame is reported (CheckShowWasShown) and sets
+// exitStatus. The offline renderer calls it when it stops at the music's
+// end; DemoStep when the show ends by itself.
+void EndShow(DemoMachine& m);
 
 // One pass of the per-frame cycle: clear, tick, end test, render, present.
 // Returns 0 once CurrentPart has passed the last part (nothing drawn then).

@@ -63,9 +63,18 @@ int LoadModule(const MemFile& file) {
         Music.player.bytes.clear();
         return 0;
     }
+    // A module cut short plays without what is missing (samples, or whole
+    // instruments), said once, naming the file and how much is gone; when
+    // the player cannot load what is left, that is the reason it cannot be
+    // played.
+    char cut[120] = "";
+    if (Music.player.table.missingBytes > 0)
+        snprintf(cut, sizeof(cut), "cut short: %s%lld bytes are missing (the file has %d)",
+                 Music.player.table.missingExact ? "" : "at least ",
+                 (long long)Music.player.table.missingBytes, file.size);
     Music.player.ctx = xmp_create_context();
     if (!Music.player.ctx || xmp_load_module_from_memory(Music.player.ctx, Music.player.bytes.data(), file.size) != 0) {
-        ReportBadModule(file.name, "damaged module");
+        ReportBadModule(file.name, cut[0] ? cut : "damaged module");
         if (Music.player.ctx) xmp_free_context(Music.player.ctx);
         Music.player.ctx = nullptr;
         return 0;
@@ -76,6 +85,11 @@ int LoadModule(const MemFile& file) {
         xmp_free_context(Music.player.ctx);
         Music.player.ctx = nullptr;
         return 0;
+    }
+    if (cut[0]) {
+        fprintf(stderr, "Vormark: %s is %s; it plays without them\n",
+                file.name[0] ? file.name : "the music", cut);
+        fflush(stderr);
     }
     xmp_set_player(Music.player.ctx, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
     xmp_frame_info info;

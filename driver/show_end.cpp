@@ -15,6 +15,17 @@ int ShowIsOver(int currentPart, int musicPlayedOut) {
     return 1;
 }
 
+int CheckShowWasShown(unsigned partsShown, int currentPart) {
+    const unsigned kParts = 0x3FE;  // bits 1 to 9
+    if (partsShown & kParts) return 0;
+    char text[300];
+    snprintf(text, sizeof(text), "the show was empty: %s",
+             currentPart > 9 ? "the music's part changes skip all nine parts"
+                             : "the music ended before its first part change");
+    ShowMessageBox(text, "Vormark");
+    return kEmptyShowStatus;
+}
+
 int RefuseShowWithoutMusic() {
     char text[300];
     snprintf(text, sizeof(text),

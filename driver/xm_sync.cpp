@@ -63,6 +63,44 @@ static void ReadPattern(uint8_t* data, int dataSize, int rows, int channels,
     }
 }
 
+// Walks the instruments after the patterns (from offset p) to find how many
+// bytes their headers and sample data call for past the end of the file.
+// Headers that make no sense stop the walk without a verdict: the player
+// decides what to make of them.
+static void MeasureInstruments(const uint8_t* bytes, int size, size_t p, int instruments,
+                               XMSyncTable& table) {
+    const uint64_t end = (uint64_t)size;
+    uint64_t at = p;
+    auto cut = [&](uint64_t need, int exact) {
+        table.missingBytes = (int64_t)(need - end);
+        table.missingExact = exact;
+    };
+    for (int i = 0; i < instruments && i < 256; i++) {
+        if (at + 29 > end) return cut(at + 29, 0);
+        uint64_t headerSize = U32(bytes + at);
+        int samples = U16(bytes + at + 27);
+        if (headerSize < 29 || headerSize > 4096 || samples > 16) return;
+        if (samples == 0) {
+            at += headerSize;
+            continue;
+        }
+        if (at + 33 > end) return cut(at + 33, 0);
+        uint64_t sampleHeader = U32(bytes + at + 29);
+        if (sampleHeader == 0) sampleHeader = 40;
+        if (sampleHeader < 4 || sampleHeader > 4096) return;
+        uint64_t headers = at + headerSize;
+        uint64_t data = 0;
+        for (int s = 0; s < samples; s++) {
+            uint64_t h = headers + (uint64_t)s * sampleHeader;
+            if (h + sampleHeader > end) return cut(headers + (uint64_t)samples * sampleHeader, 0);
+            data += U32(bytes + h);
+        }
+        at = headers + (uint64_t)samples * sampleHeader + data;
+        if (at > end) return cut(at, i + 1 == instruments);
+    }
+    if (at > end) cut(at, 1);
+}
+
 int ReadXMSyncs(uint8_t* bytes, int size, XMSyncTable& table, const char** error) {
     table = XMSyncTable();
     const char* dummy;
@@ -119,6 +157,8 @@ int ReadXMSyncs(uint8_t* bytes, int size, XMSyncTable& table, const char** error
         ReadPattern(bytes + p + length, dataSize, rows, channels, table.values[i], flows[i]);
         p += length + (size_t)dataSize;
     }
+
+    MeasureInstruments(bytes, size, p, U16(bytes + 72), table);
 
     // Walk the song. A pattern number the file does not hold plays as 64
     // empty rows.

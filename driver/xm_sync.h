@@ -26,6 +26,12 @@ struct XMSyncTable {
     // from its start, following pattern jumps (Bxx) and breaks (Dxx), until
     // the song ends or comes back to a row it has played.
     std::vector<XMSync> played;
+    // Bytes the file's own headers call for past its end: the rest of a
+    // module that was cut short (0 for a whole file). Exact when the cut
+    // falls in the sample data; when it falls in an instrument's header,
+    // the bytes up to the end of that header (more are missing then).
+    int64_t missingBytes = 0;
+    int missingExact = 1;  // 0: missingBytes is a lower bound
 
     // Sync values of a row as the player reports it (none for a pattern or
     // row the file does not hold).

@@ -41,18 +41,56 @@ struct PackIndex {
 };
 
 const char* const kContentNameRule =
-    "content names are relative and stay inside the content (no absolute path, no '..')";
+    "content names are relative paths of plain parts (no root, drive, device, stream, "
+    "'..' or wildcard)";
+
+// Windows' reserved device names: "CON", "nul.txt", "Com1 .mot" all name a
+// device there, whatever the folder. Superscript digits count as digits
+// (Latin-1 and UTF-8).
+static bool IsDeviceName(const char* part, size_t n) {
+    size_t base = 0;
+    while (base < n && part[base] != '.') base++;
+    while (base > 0 && part[base - 1] == ' ') base--;
+    char up[8];
+    if (base < 3 || base > 7) return false;
+    for (size_t i = 0; i < base; i++)
+        up[i] = (part[i] >= 'a' && part[i] <= 'z') ? (char)(part[i] - 32) : part[i];
+    up[base] = 0;
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
+        if (strcmp(up, device) == 0) return true;
+    if (strncmp(up, "COM", 3) != 0 && strncmp(up, "LPT", 3) != 0) return false;
+    const unsigned char* digit = (const unsigned char*)up + 3;
+    size_t rest = base - 3;
+    if (rest == 1) return (digit[0] >= '0' && digit[0] <= '9') || digit[0] == 0xB9 ||
+                          digit[0] == 0xB2 || digit[0] == 0xB3;
+    return rest == 2 && digit[0] == 0xC2 && (digit[1] == 0xB9 || digit[1] == 0xB2 || digit[1] == 0xB3);
+}
+
+// One path part between separators. Refused: empty (a root, "a//b", a UNC
+// "\\server"), "." and "..", a part ending in a dot or a blank (Windows
+// drops those, so ". ." or ".. " would mean the parent there), a drive or a
+// stream (any ':'), wildcards and the characters Windows keeps for itself
+// ("\\?\" prefixes included), control characters, and device names.
+static bool IsPlainPart(const char* part, size_t n) {
+    if (n == 0 || part[n - 1] == '.' || part[n - 1] == ' ') return false;
+    for (size_t i = 0; i < n; i++) {
+        unsigned char c = (unsigned char)part[i];
+        if (c < 32 || c == 127 || strchr(":*?\"<>|", c)) return false;
+    }
+    return !IsDeviceName(part, n);
+}
 
 int IsContentName(const char* name) {
-    if (!name || name[0] == '/') return 0;
-    for (const char* p = name; *p;) {
-        const char* end = strchr(p, '/');
-        size_t n = end ? (size_t)(end - p) : strlen(p);
-        if (n == 2 && p[0] == '.' && p[1] == '.') return 0;
-        p += n;
-        if (*p == '/') p++;
+    if (!name) return 0;
+    if (!name[0]) return 1;  // nothing to find, and nothing outside either
+    // '\\' separates like '/' on every system, so one name means the same
+    // everywhere.
+    for (const char* p = name;;) {
+        size_t n = strcspn(p, "/\\");
+        if (!IsPlainPart(p, n)) return 0;
+        if (!p[n]) return 1;
+        p += n + 1;
     }
-    return 1;
 }
 
 static std::string Lowered(const char* s) {
@@ -75,6 +113,36 @@ DataPack::~DataPack() {
     delete index;
 }
 
+// The end-of-directory record: 22 bytes from its signature "PK\5\6", then
+// a comment of the length its last two bytes give. minizip finds the
+// signature of a record cut short and reads past the end as if the record
+// were whole, so that an archive that lost its last bytes would open with
+// no entries. A record that is there must be whole.
+static const char* EndRecordProblem(int fd, long long size) {
+    const long long kRecord = 22, kMaxComment = 0xFFFF;
+    long long from = size > kRecord + kMaxComment ? size - kRecord - kMaxComment : 0;
+    std::string tail((size_t)(size - from), '\0');
+    if (lseek(fd, (off_t)from, SEEK_SET) != (off_t)from)
+        return "damaged or truncated zip archive (its end cannot be read)";
+    size_t done = 0;
+    while (done < tail.size()) {
+        ssize_t got = read(fd, &tail[done], (unsigned)(tail.size() - done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return "truncated zip archive (it became shorter while read)";
+        done += (size_t)got;
+    }
+    for (size_t at = tail.size() >= 4 ? tail.size() - 4 + 1 : 0; at-- > 0;) {
+        if (memcmp(&tail[at], "PK\5\6", 4) != 0) continue;
+        if (at + kRecord > tail.size())
+            return "truncated zip archive (its end record is cut short)";
+        size_t comment = (unsigned char)tail[at + 20] | (unsigned char)tail[at + 21] << 8;
+        if (at + kRecord + comment > tail.size())
+            return "truncated zip archive (its end record's comment is cut short)";
+        return nullptr;
+    }
+    return nullptr;  // no record at all: minizip refuses the archive itself
+}
+
 // Why the archive cannot be opened before minizip tries (it would block on
 // a named pipe or a device), or null when it is a regular file with data.
 static const char* ArchiveProblem(const char* archiveName, char* buffer, size_t size) {
@@ -95,28 +163,63 @@ static const char* ArchiveProblem(const char* archiveName, char* buffer, size_t 
     }
     char magic[2] = {0, 0};
     ssize_t got = read(fd, magic, 2);
-    close(fd);
     // minizip looks for the directory at the end; the start tells a zip
     // archive that lost its end from a file that is no zip archive at all.
-    if (got == 2 && magic[0] == 'P' && magic[1] == 'K') return nullptr;
-    return "not a zip archive";
+    if (got != 2 || magic[0] != 'P' || magic[1] != 'K') {
+        close(fd);
+        return "not a zip archive";
+    }
+    const char* cut = EndRecordProblem(fd, (long long)st.st_size);
+    close(fd);
+    return cut;
 }
 
-static void BuildIndex(unzFile z, PackIndex& index) {
-    for (int r = unzGoToFirstFile(z); r == UNZ_OK; r = unzGoToNextFile(z)) {
+// Null when every entry the directory counts was walked, else why not: a
+// directory that ends early or lists fewer entries than its end record
+// counts is damaged, and the entries after the damage would be missing
+// without a word.
+static const char* BuildIndex(const char* archiveName, unzFile z, PackIndex& index,
+                              char* buffer, size_t size) {
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(z, &global) != UNZ_OK)
+        return "damaged zip archive (its end record is unreadable)";
+    uint64_t walked = 0;
+    int r = unzGoToFirstFile(z);
+    for (; r == UNZ_OK; r = unzGoToNextFile(z)) {
         char name[64];
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(z, &info, name, sizeof(name), nullptr, 0, nullptr, 0) !=
-            UNZ_OK)
-            break;
+        r = unzGetCurrentFileInfo64(z, &info, name, sizeof(name), nullptr, 0, nullptr, 0);
+        if (r != UNZ_OK) break;
+        walked++;
         // Longer stored names can never equal a requested name of at most
         // 31 characters; minizip leaves a name that fills the buffer open.
         if (info.size_filename >= sizeof(name)) continue;
         name[info.size_filename] = 0;
+        // "intro.xml\0evil" would otherwise be indexed as "intro.xml".
+        if (strlen(name) != info.size_filename) {
+            fprintf(stderr, "Data pack %s: the entry %s\\0... is skipped: its name holds a NUL byte\n",
+                    archiveName, name);
+            fflush(stderr);
+            continue;
+        }
         unz64_file_pos pos;
-        if (unzGetFilePos64(z, &pos) != UNZ_OK) break;
+        r = unzGetFilePos64(z, &pos);
+        if (r != UNZ_OK) break;
         index.entries.emplace(Lowered(name), pos);
     }
+    if ((r == UNZ_END_OF_LIST_OF_FILE || (r == UNZ_OK && global.number_entry == 0)) &&
+        walked == global.number_entry)
+        return nullptr;
+    snprintf(buffer, size, "damaged zip archive (its directory counts %llu entries, of which %llu can be read)",
+             (unsigned long long)global.number_entry, (unsigned long long)walked);
+    return buffer;
+}
+
+static int RefuseArchive(const char* archiveName, const char* why, int anotherIsOpen) {
+    fprintf(stderr, "Data pack %s cannot be read: %s; %s\n", archiveName, why,
+            anotherIsOpen ? "the archive opened before stays in use" : "only loose files are used");
+    fflush(stderr);
+    return 0;
 }
 
 int DataPack::Open(const char* archiveName) {
@@ -125,13 +228,15 @@ int DataPack::Open(const char* archiveName) {
     unzFile z = why ? nullptr : unzOpen64(archiveName);
     if (!z) {
         if (!why) why = "damaged or truncated zip archive (its central directory is unreadable)";
-        fprintf(stderr, "Data pack %s cannot be read: %s; %s\n", archiveName, why,
-                isOpen ? "the archive opened before stays in use" : "only loose files are used");
-        fflush(stderr);
-        return 0;
+        return RefuseArchive(archiveName, why, isOpen);
     }
     PackIndex* newIndex = new PackIndex();
-    BuildIndex(z, *newIndex);
+    why = BuildIndex(archiveName, z, *newIndex, reason, sizeof(reason));
+    if (why) {
+        unzClose(z);
+        delete newIndex;
+        return RefuseArchive(archiveName, why, isOpen);
+    }
     if (zip) unzClose((unzFile)zip);
     delete index;
     zip = z;
@@ -255,14 +360,19 @@ MemFile DataPack::Load(const char* name) {
         return file;
     }
 
+    // '\\' is a separator on every system: the same name finds the same file.
+    char local[sizeof(file.name)];
+    memcpy(local, name, len + 1);
+    for (char* c = local; *c; c++)
+        if (*c == '\\') *c = '/';
     char path[64];
-    snprintf(path, sizeof(path), "data/%s", name);
-    for (const char* candidate : {name, (const char*)path})
+    snprintf(path, sizeof(path), "data/%s", local);
+    for (const char* candidate : {(const char*)local, (const char*)path})
         if (ReadLoose(candidate, file) == Loose::kRead) return file;
 
     if (!isOpen || !zip || !index) return file;
     unzFile z = (unzFile)zip;
-    auto it = index->entries.find(Lowered(name));
+    auto it = index->entries.find(Lowered(local));
     if (it == index->entries.end()) {
         PackMessage(name, "not found!");
         return file;

@@ -1,5 +1,6 @@
 #include "scene/motion.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -78,19 +79,78 @@ float TCBSegment(const MotionKey* r, const MotionKey& p, const MotionKey& q,
     return h1 * p.value[i] + h2 * q.value[i] + h3 * dd + h4 * ds;
 }
 
+static bool Interpolates(const MotionKey& key) {
+    return key.curve == CURVE_LINEAR || key.curve == CURVE_TCB;
+}
+
+static void MakeLookup(MotionChannel& ch) {
+    MotionLookup& look = ch.lookup;
+    look.keys.clear();
+    look.bounds.clear();
+    for (const MotionKey* k = ch.first; k; k = k->next) {
+        look.keys.push_back(k);
+        look.bounds.push_back((float)k->time);
+    }
+    std::sort(look.bounds.begin(), look.bounds.end());
+    look.bounds.erase(std::unique(look.bounds.begin(), look.bounds.end()), look.bounds.end());
+    size_t spans = look.bounds.size();
+    look.segment.assign(spans, -1);
+    // Segments are painted over the spans from the last in list order back,
+    // each span taking the first paint it gets (the segment a walk in list
+    // order would evaluate last); nextFree skips painted spans, so each span
+    // is visited once.
+    std::vector<int> nextFree(spans + 1);
+    for (size_t k = 0; k <= spans; k++) nextFree[k] = (int)k;
+    auto findFree = [&](int k) {
+        int root = k;
+        while (nextFree[root] != root) root = nextFree[root];
+        while (nextFree[k] != root) {
+            int up = nextFree[k];
+            nextFree[k] = root;
+            k = up;
+        }
+        return root;
+    };
+    auto spanOf = [&](float t) {
+        return (int)(std::lower_bound(look.bounds.begin(), look.bounds.end(), t) -
+                     look.bounds.begin());
+    };
+    for (int i = (int)look.keys.size() - 2; i >= 0; i--) {
+        const MotionKey& p = *look.keys[i];
+        const MotionKey& q = *look.keys[i + 1];
+        float from = (float)p.time, to = (float)q.time;
+        if (!Interpolates(p) || !(from < to)) continue;
+        int end = spanOf(to);
+        for (int k = findFree(spanOf(from)); k < end; k = findFree(k)) {
+            look.segment[k] = i;
+            nextFree[k] = k + 1;
+        }
+    }
+    look.keyCount = ch.count;
+}
+
+int FindSegment(MotionChannel& ch, float clock) {
+    if (ch.lookup.keyCount != ch.count) MakeLookup(ch);
+    const std::vector<float>& bounds = ch.lookup.bounds;
+    // No span before the first key time (nor for a clock that is NaN).
+    if (bounds.empty() || !(clock >= bounds[0])) return -1;
+    size_t k = (size_t)(std::upper_bound(bounds.begin(), bounds.end(), clock) - bounds.begin()) - 1;
+    return ch.lookup.segment[k];
+}
+
 // Writes one channel into its field. hasHold: the field takes the last
 // key's value once the clock is past it (every channel but fov). Channels
 // of fewer than two keys have had their defaults written by the caller.
-static void EvaluateChannel(const MotionChannel& ch, float clock, float* field, bool hasHold) {
+static void EvaluateChannel(MotionChannel& ch, float clock, float* field, bool hasHold) {
     if (ch.count == 1) {
         memcpy(field, ch.first->value, sizeof(ch.first->value));
         return;
     }
     if (ch.count < 2) return;
-    for (const MotionKey* p = ch.first; p && p->next; p = p->next) {
+    int at = FindSegment(ch, clock);
+    if (at >= 0) {
+        const MotionKey* p = ch.lookup.keys[at];
         const MotionKey* q = p->next;
-        if (!((float)p->time <= clock && clock < (float)q->time)) continue;
-        if (p->curve != CURVE_LINEAR && p->curve != CURVE_TCB) continue;
         for (int i = 0; i < 3; i++) {
             field[i] = p->curve == CURVE_LINEAR ? LinearSegment(*p, *q, i, clock)
                                                 : TCBSegment(p->prev, *p, *q, q->next, i, clock);

@@ -2,6 +2,7 @@
 // fov) evaluated linearly or as Kochanek-Bartels splines by
 // SceneObject::Advance (scene/motion.cpp).
 #pragma once
+#include <vector>
 
 constexpr int CURVE_LINEAR = 0;
 constexpr int CURVE_TCB = 1;
@@ -17,12 +18,32 @@ struct MotionKey {
     MotionKey* prev = nullptr;
 };
 
+// Which segment a channel evaluates at a given clock, found by a binary
+// search instead of a walk over every key: the key times cut the time line
+// into spans, and each span holds the segment evaluated there (the last in
+// list order whose start time <= clock < end time and whose curve
+// interpolates). Made from the keys when the channel is first evaluated
+// after keys were added: keys are only appended while a scene loads and are
+// read afterwards.
+struct MotionLookup {
+    std::vector<const MotionKey*> keys;  // the channel's keys in list order
+    std::vector<float> bounds;           // the distinct key times (as floats), ascending
+    std::vector<int> segment;            // per span [bounds[k], bounds[k + 1]): index in keys of the segment's start key, or -1
+    int keyCount = -1;                   // the channel's count when made; -1: not made yet
+};
+
 // Keys in insertion order (not sorted).
 struct MotionChannel {
     MotionKey* first = nullptr;  // the first key added, or null
     MotionKey* last = nullptr;   // the last key added: appending needs no walk
     int count = 0;               // number of keys in the list
+    MotionLookup lookup;         // the segment search, made from the keys
 };
+
+// The start key's index in the lookup's keys of the segment the channel
+// evaluates at clock, or -1 for none; (re)makes the lookup when keys were
+// added since.
+int FindSegment(MotionChannel& channel, float clock);
 
 struct Motion {
     Motion() = default;

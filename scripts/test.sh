@@ -34,6 +34,7 @@ echo "test: the browser build"
 if bash scripts/web.sh; then
   bash tests/web/web_test.sh build-web || status=1
   bash tests/web/node_digest.sh build-wasm build || status=1
+  bash tests/web/node_bad_content.sh build-wasm build || status=1
 else
   echo "test: the browser build failed"
   status=1

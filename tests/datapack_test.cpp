@@ -47,6 +47,23 @@ TEST(DataPack, ArchiveEntriesMatchWithoutRegardToCase) {
     FreeMemFile(f);
 }
 
+// As the README states: pack entries match in any case everywhere, loose
+// files by the file system's rule, which is exact case here (Windows' is
+// any case).
+TEST(DataPack, LooseFilesMatchInExactCaseOnThisSystem) {
+    ScopedDir dir;
+    ASSERT_TRUE(WriteTestZip("data.pak", {{"scene.xml", "from the pack"}}));
+    WriteFile("Scene.XML", "loose");
+    DataPack pack;
+    ASSERT_EQ(pack.Open("data.pak"), 1);
+    MemFile f = pack.Load("scene.xml");
+    EXPECT_EQ(Contents(f), "from the pack");
+    FreeMemFile(f);
+    f = pack.Load("Scene.XML");
+    EXPECT_EQ(Contents(f), "loose");
+    FreeMemFile(f);
+}
+
 TEST(DataPack, MissingFilesGiveSizeZeroAndOnlyTheArchiveLookupPrints) {
     ScopedDir dir;
     DataPack none;
@@ -348,6 +365,59 @@ TEST(DataPack, NamesThatLeaveTheContentAreRefused) {
     }
 }
 
+// One rule on every system: what Windows reads as a root, a drive, a
+// device, a stream or a parent is refused on Linux and in the browser too,
+// so a description cannot behave differently on one of them.
+TEST(DataPack, ContentNamesAreRelativePathsOfPlainPartsOnEverySystem) {
+    const char* refused[] = {
+        "/etc/passwd", "\\windows\\win.ini", "..", "../x", "..\\evil.mot", "a\\..\\..\\b",
+        "sub/..", "./x", ".", "a//b", "a/", "a\\", "\\\\server\\share\\x", "//server/share/x",
+        "\\\\?\\C:\\x", "\\\\.\\PhysicalDrive0", "C:", "C:foo", "c:/windows/win.ini",
+        "Z:\\etc\\hostname", "intro.xml:stream", "intro.xml::$DATA", "a/b:c", "CON", "con",
+        "NUL.txt", "nul.tar.gz", "Com1", "lpt9.mot", "COM1 .mot", "sub/aux", "sub\\PRN.xml",
+        "conin$", "CONOUT$", "LPT\xc2\xb9", "COM\xb2", "x.", "x ", ".. ", ". .", "a*.xml",
+        "a?.xml", "a\"b", "a<b", "a>b", "a|b", "a\tb", "a\x7f" "b", "a\x01"};
+    for (const char* name : refused) EXPECT_EQ(IsContentName(name), 0) << name;
+    const char* accepted[] = {"intro.xml", "a..b.txt", "sub/in.txt", "sub\\in.txt",
+                              "console.png", "nul0.txt", "com10.mot", "lpt.mot", "COM",
+                              ".hidden", "...x", "con_", "x y.png", "\xc3\xa9t\xc3\xa9.png", ""};
+    for (const char* name : accepted) EXPECT_EQ(IsContentName(name), 1) << name;
+}
+
+TEST(DataPack, ABackslashSeparatesOnEverySystem) {
+    ScopedDir dir;
+    mkdir("sub", 0755);
+    WriteFile("sub/in.txt", "inside");
+    WriteFile("..\\evil.txt", "a file whose name holds a backslash");
+    ASSERT_TRUE(WriteTestZip("data.pak", {{"pk/entry.txt", "entry"}}));
+    DataPack pack;
+    ASSERT_EQ(pack.Open("data.pak"), 1);
+    MemFile f = pack.Load("sub\\in.txt");
+    EXPECT_EQ(Contents(f), "inside");
+    FreeMemFile(f);
+    f = pack.Load("PK\\Entry.txt");
+    EXPECT_EQ(Contents(f), "entry");
+    FreeMemFile(f);
+    std::string err = StderrOf([&] { f = pack.Load("..\\evil.txt"); });
+    EXPECT_EQ(f.size, 0);
+    EXPECT_EQ(err, std::string("File ..\\evil.txt is refused: ") + kContentNameRule + "\n");
+}
+
+// A two-entry archive's bytes, and data.pak as those bytes less the last n.
+static std::string TestZipBytes() {
+    WriteTestZip("whole.zip", {{"intro.xml", "<demo/>\r\n"}, {"a.txt", "a"}});
+    FILE* f = fopen("whole.zip", "rb");
+    std::string bytes(4096, '\0');
+    size_t n = fread(&bytes[0], 1, bytes.size(), f);
+    fclose(f);
+    bytes.resize(n);
+    return bytes;
+}
+static void CutTestZip(size_t n) {
+    std::string bytes = TestZipBytes();
+    WriteFile("data.pak", bytes.substr(0, bytes.size() - n));
+}
+
 TEST(DataPack, AnArchiveThatCannotBeReadIsReportedOnceWithTheReason) {
     struct Case {
         const char* what;
@@ -367,6 +437,21 @@ TEST(DataPack, AnArchiveThatCannotBeReadIsReportedOnceWithTheReason) {
              WriteFile("data.pak", bytes.substr(0, n / 2));  // the directory is lost
          },
          "damaged or truncated zip archive (its central directory is unreadable)"},
+        // The end record that minizip reads past the end of the file.
+        {"end record cut by 10 bytes", [] { CutTestZip(10); },
+         "truncated zip archive (its end record is cut short)"},
+        {"end record cut by 1 byte", [] { CutTestZip(1); },
+         "truncated zip archive (its end record is cut short)"},
+        {"end record gone", [] { CutTestZip(22); },
+         "damaged or truncated zip archive (its central directory is unreadable)"},
+        {"second directory entry damaged",
+         [] {
+             std::string bytes = TestZipBytes();
+             size_t at = bytes.rfind("PK\x01\x02");
+             bytes[at + 2] = 9;
+             WriteFile("data.pak", bytes);
+         },
+         "damaged zip archive (its directory counts 2 entries, of which 1 can be read)"},
         {"folder", [] { mkdir("data.pak", 0755); }, "it is a directory"},
         {"named pipe", [] { mkfifo("data.pak", 0644); }, "it is a named pipe"},
     };
@@ -470,6 +555,31 @@ TEST(DataPack, Zip64EntriesReadWithTheirRealSizeAndCRC) {
         }
         FreeMemFile(f);
     }
+}
+
+// An entry named "intro.xml\0evil" is not "intro.xml": it is skipped with a
+// line when the archive opens, and the other entries are found.
+TEST(DataPack, AnEntryNameHoldingANulIsSkipped) {
+    ScopedDir dir;
+    ASSERT_TRUE(WriteTestZip("whole.zip", {{"intro.xml!evil", "evil"}, {"a.txt", "a"}}));
+    FILE* in = fopen("whole.zip", "rb");
+    std::string bytes(4096, '\0');
+    bytes.resize(fread(&bytes[0], 1, bytes.size(), in));
+    fclose(in);
+    for (size_t at; (at = bytes.find("intro.xml!")) != std::string::npos;) bytes[at + 9] = '\0';
+    WriteFile("data.pak", bytes);
+    DataPack pack;
+    int opened = 0;
+    std::string err = StderrOf([&] { opened = pack.Open("data.pak"); });
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(err, "Data pack data.pak: the entry intro.xml\\0... is skipped: its name holds a NUL byte\n");
+    MemFile f;
+    err = StderrOf([&] { f = pack.Load("intro.xml"); });
+    EXPECT_EQ(f.size, 0);
+    EXPECT_EQ(err, "File intro.xml not found!\n");
+    f = pack.Load("a.txt");
+    EXPECT_EQ(Contents(f), "a");
+    FreeMemFile(f);
 }
 
 // The entries are found through an index made when the archive opens: many

@@ -48,3 +48,38 @@ TEST(ShowEnd, WithoutMusicTheBoxNamesTheFileAndTheReason) {
                    "its music and cannot start without it\n");
     MessageBoxesEnabled = saved;
 }
+
+// A show in which none of the nine parts drew a frame is a failure the
+// viewer is told about; a show that showed any part is not.
+TEST(ShowEnd, AnEmptyShowIsReportedWithItsOwnStatus) {
+    int saved = MessageBoxesEnabled;
+    MessageBoxesEnabled = 0;
+    struct Case {
+        unsigned partsShown;
+        int part;
+        int status;
+        const char* line;
+    } cases[] = {
+        {0x3FF, 10, 0, ""},
+        {1u << 9, 10, 0, ""},
+        {1u << 1 | 1, 1, 0, ""},
+        {1, 42, kEmptyShowStatus,
+         "Vormark: the show was empty: the music's part changes skip all nine parts\n"},
+        {1 | 1u << 10, 10, kEmptyShowStatus,
+         "Vormark: the show was empty: the music's part changes skip all nine parts\n"},
+        {1, 0, kEmptyShowStatus,
+         "Vormark: the show was empty: the music ended before its first part change\n"},
+        {0, 0, kEmptyShowStatus,
+         "Vormark: the show was empty: the music ended before its first part change\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        int status = CheckShowWasShown(c.partsShown, c.part);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << c.partsShown << " " << c.part;
+        EXPECT_EQ(err, c.line) << c.partsShown << " " << c.part;
+    }
+    EXPECT_NE(kEmptyShowStatus, 0);
+    EXPECT_NE(kEmptyShowStatus, kNoMusicStatus);
+    MessageBoxesEnabled = saved;
+}

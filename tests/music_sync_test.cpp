@@ -304,6 +304,66 @@ TEST(MusicPlayback, DamagedModuleNamesTheFile) {
     }
 }
 
+// A module cut short is measured against what its instrument headers call
+// for: exactly inside the sample data, as a lower bound inside a header. The
+// fixture ends with one instrument: a 263-byte header, one 40-byte sample
+// header and 64 bytes of samples.
+TEST(XMSyncReader, MeasuresWhatACutModuleLacks) {
+    std::vector<uint8_t> good = FlowFixture();
+    struct Case {
+        size_t cut;
+        int64_t missing;
+        int exact;
+    } cases[] = {{0, 0, 1},  {1, 1, 1},    {10, 10, 1},  {64, 64, 1},
+                 {65, 1, 0}, {100, 36, 0}, {104, 40, 0}, {64 + 40 + 263 - 20, 9, 0}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes(good.begin(), good.end() - (long)c.cut);
+        XMSyncTable table;
+        const char* why = nullptr;
+        ASSERT_EQ(ReadXMSyncs(bytes.data(), (int)bytes.size(), table, &why), 1) << c.cut << why;
+        EXPECT_EQ(table.missingBytes, c.missing) << c.cut;
+        EXPECT_EQ(table.missingExact, c.exact) << c.cut;
+    }
+}
+
+TEST(MusicPlayback, ACutModulePlaysWithALineSayingHowMuchIsMissing) {
+    std::vector<uint8_t> good = FlowFixture();
+    struct Case {
+        size_t cut;
+        const char* line;
+    } cases[] = {
+        {0, ""},
+        {10, "Vormark: cut.xm is cut short: 10 bytes are missing (the file has %d); it plays "
+             "without them\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes(good.begin(), good.end() - (long)c.cut);
+        MemFile file = TestMemFile(bytes, "cut.xm");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(InitMusicOffline(file), 1) << c.cut;
+        StopMusic();
+        std::string err = testing::internal::GetCapturedStderr();
+        char want[200];
+        snprintf(want, sizeof(want), c.line, (int)bytes.size());
+        EXPECT_EQ(err, want) << c.cut;
+        FreeMemFile(file);
+    }
+    // Cut inside its sample header, the module cannot be loaded at all: the
+    // cut is the reason given.
+    std::vector<uint8_t> bytes(good.begin(), good.end() - 100);
+    MemFile file = TestMemFile(bytes, "cut.xm");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(InitMusicOffline(file), 0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "");
+    char want[200];
+    snprintf(want, sizeof(want),
+             "cut.xm cannot be played (cut short: at least 36 bytes are missing (the file has %d))",
+             (int)bytes.size());
+    EXPECT_EQ(std::string(MusicProblem()), want);
+    FreeMemFile(file);
+}
+
 // The show may end on the music only once nothing more can come from it:
 // played out means the song has ended and every sync event has arrived.
 TEST(MusicPlayback, PlayedOutOnlyAfterTheLastSyncHasArrived) {

@@ -1,7 +1,10 @@
 // Keyframed motion: key adders, Advance with linear and TCB segments, hold
 // and defaults, and SMOT motion files.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include "tests/scene_test_util.h"
 
@@ -307,6 +310,88 @@ TEST_F(MotionTest, RefusedFilesShowTheBoxNamingTheFileAndKeepThePreviousMotion) 
         EXPECT_NE(err.find("ERROR: bad.mot: " + c.text), std::string::npos) << c.what << ": " << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": one line";
         EXPECT_EQ(o.motion, previous) << c.what;
+    }
+}
+
+// The segment search against a table worked out by hand: keys at 0, 10,
+// 10, 20, 5 (curve 2: no segment) and 30, in that list order.
+TEST_F(MotionTest, FindSegmentGivesTheSegmentAWalkWouldEvaluateLast) {
+    MotionChannel ch;
+    Motion m;
+    Key(m.position, 0, 0);
+    Key(m.position, 10, 1);
+    Key(m.position, 10, 2);
+    Key(m.position, 20, 3, 2);  // (20 -> 5) is empty anyway
+    Key(m.position, 5, 4, 2);   // (5 -> 30) does not interpolate
+    Key(m.position, 30, 5);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float clock;
+        int segment;
+    } cases[] = {{-1, -1}, {-inf, -1}, {0, 0},   {4.5f, 0},   {5, 0},     {9.99f, 0},
+                 {10, 2},  {15, 2},    {19.99f, 2}, {20, -1}, {25, -1},   {30, -1},
+                 {1e9f, -1}, {inf, -1}, {std::nanf(""), -1}, {10, 2}, {0, 0}, {-1, -1}};
+    for (const Case& c : cases) EXPECT_EQ(FindSegment(m.position, c.clock), c.segment) << c.clock;
+    // A key added later is seen: (30 -> 40) from index 5.
+    Key(m.position, 40, 6);
+    EXPECT_EQ(FindSegment(m.position, 35), 5);
+    EXPECT_EQ(FindSegment(m.position, 15), 2);
+}
+
+// The plain walk over every pair of keys in list order, as the motion was
+// first evaluated: the searched evaluation must give the same bits.
+void WalkChannel(const MotionChannel& ch, float clock, float* field, bool hasHold) {
+    if (ch.count == 1) {
+        memcpy(field, ch.first->value, sizeof(ch.first->value));
+        return;
+    }
+    if (ch.count < 2) return;
+    for (const MotionKey* p = ch.first; p && p->next; p = p->next) {
+        const MotionKey* q = p->next;
+        if (!((float)p->time <= clock && clock < (float)q->time)) continue;
+        if (p->curve != CURVE_LINEAR && p->curve != CURVE_TCB) continue;
+        for (int i = 0; i < 3; i++)
+            field[i] = p->curve == CURVE_LINEAR ? LinearSegment(*p, *q, i, clock)
+                                                : TCBSegment(p->prev, *p, *q, q->next, i, clock);
+    }
+    if (hasHold && clock > (float)ch.last->time) memcpy(field, ch.last->value, sizeof(ch.last->value));
+}
+
+TEST_F(MotionTest, SearchedEvaluationMatchesTheWalkBitForBit) {
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u, seed >> 8; };
+    for (int trial = 0; trial < 300; trial++) {
+        SceneObject o;
+        o.motion = new Motion();
+        int keys = 2 + (int)(next() % 30);
+        bool sorted = trial % 3 != 0;  // a third out of order, with repeated times
+        int time = (int)(next() % 50) - 25;
+        for (int k = 0; k < keys; k++) {
+            time = sorted ? time + (int)(next() % 4) * 7 : (int)(next() % 60) - 20;
+            int curve = next() % 8 == 0 ? 2 : (int)(next() % 2);
+            MotionKey* key = Key(o.motion->position, time, (float)(next() % 1000) / 7, curve,
+                                 (float)(next() % 100) - 50, (float)(next() % 10) / 3);
+            key->tension = (float)(next() % 5) / 4 - 0.5f;
+            key->continuity = (float)(next() % 5) / 4 - 0.5f;
+            key->bias = (float)(next() % 5) / 4 - 0.5f;
+        }
+        // Every key time, a little either side, before the first and after
+        // the last; then the same times backwards.
+        std::vector<float> clocks = {-1000, 1000};
+        for (const MotionKey* k = o.motion->position.first; k; k = k->next)
+            for (float d : {-0.25f, 0.0f, 0.5f}) clocks.push_back((float)k->time + d);
+        std::sort(clocks.begin(), clocks.end());
+        std::vector<float> back(clocks.rbegin(), clocks.rend());
+        clocks.insert(clocks.end(), back.begin(), back.end());
+        float want[3];
+        memcpy(want, o.position, sizeof(want));
+        for (float c : clocks) {
+            o.Advance(c - o.clock);
+            WalkChannel(o.motion->position, o.clock, want, true);
+            ASSERT_EQ(memcmp(o.position, want, sizeof(want)), 0)
+                << "trial " << trial << " clock " << o.clock << ": " << o.position[0] << " vs "
+                << want[0];
+        }
     }
 }
 

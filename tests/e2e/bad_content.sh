@@ -10,10 +10,13 @@
 # expect_of): a named pipe or a folder in a content file's place is skipped
 # with a message and the pack's entry is used; a description that does not
 # parse, or names a file outside the content, stops or refuses with its
-# reason; a mesh past the triangle limit is refused, also under a 2 GB
-# address-space limit; and data.pak itself missing, empty, not a zip,
-# truncated, a pipe or a folder is reported with its reason, while a zip64
-# repack of it plays normally.
+# reason (a motion named "..\evil.mot", "C:/windows/win.ini" or "Con.mot" is
+# refused here as on Windows); a mesh past the triangle limit is refused,
+# also under a 2 GB address-space limit; the module cut in half or 100
+# bytes short plays, saying how much is missing; and data.pak itself
+# missing, empty, not a zip, truncated, cut 10 bytes short, with an entry
+# name holding a NUL byte, a pipe or a folder is reported with its reason,
+# while a zip64 repack of it plays normally.
 #
 #   bash tests/e2e/bad_content.sh BUILD_DIR [FILE...]
 #
@@ -49,12 +52,24 @@ expect_of() {
             empty) why="the file is empty" ;;
             not_zip) why="not a zip archive" ;;
             truncated) why="damaged or truncated zip archive \(its central directory is unreadable\)" ;;
+            cut_end) why="truncated zip archive \(its end record is cut short\)" ;;
             fifo) why="it is a named pipe" ;;
             folder) why="it is a directory" ;;
             zip64) echo "ok||too large|damaged|not found|cannot be read"; return ;;
+            nul_entry)
+                echo "stop|Data pack data.pak: the entry intro\.xml\\\\0\.\.\. is skipped: its name holds a NUL byte"
+                return ;;
         esac
         echo "stop|Data pack data.pak cannot be read: $why; only loose files are used"
         return
+    fi
+    if [ "$file" = demo03b.xm ]; then
+        # Cut inside its samples (in half, or 100 bytes short): it plays,
+        # saying how much is missing.
+        case $kind in
+            truncated) echo "ok|Vormark: demo03b\.xm is cut short: at least [0-9]+ bytes are missing \(the file has [0-9]+\); it plays without them"; return ;;
+            cut_100) echo "ok|Vormark: demo03b\.xm is cut short: 100 bytes are missing \(the file has [0-9]+\); it plays without them"; return ;;
+        esac
     fi
     case $kind in
         fifo) echo "ok|File $file is skipped: it is a named pipe" ;;
@@ -63,6 +78,10 @@ expect_of() {
         nul_byte) echo "stop|Error in XML: $file has a NUL byte at line 2" ;;
         newscene_first) echo "stop|Error in XML: $file <newscene> before any <object>" ;;
         outside_motion) echo "ok|File /etc/passwd is refused: content names are relative" ;;
+        motion_as=*)
+            # Refused on every system, whatever the status that follows.
+            local name=${kind#motion_as=}
+            echo "any|File $(printf '%s' "${name//%5C/\\}" | sed 's/[].[\\*^$()+?{|]/\\&/g') is refused: content names are relative" ;;
         outside_mesh) echo "stop|File \.\./[^ ]* is refused: content names are relative" ;;
         blank) echo "stop|Error in XML: $file parse error at line 4: no element found" ;;
         many_triangles | huge_mesh) echo "stop|LWO2 $file refused: more than 65536 triangles" ;;

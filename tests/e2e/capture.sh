@@ -3,6 +3,7 @@
 # bit-identical frames and audio on every run, and the whole show to its end.
 set -uo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
 cd "$BUILD"
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
@@ -83,4 +84,74 @@ if command -v ffprobe >/dev/null; then
   [ "$after" -eq "$before" ] || fail "temporary video files left in /tmp"
   echo "video: $(tr '\n' ' ' <<<"$streams")in a folder named with a space and a quote"
 fi
+# 5. The command line: a value that is not exactly a number of the option's
+#    kind is refused with status 2 and a line naming the option; an output
+#    file that cannot be written is refused with status 1 before any frame
+#    is drawn (the frames folder stays empty).
+while IFS='|' read -r args option; do
+  # shellcheck disable=SC2086
+  ./vormark-capture $args --seconds 0.1 >/dev/null 2>"$OUT/args.err"
+  rc=$?
+  [ "$rc" -eq 2 ] || fail "'$args' gave status $rc, not 2: $(head -2 "$OUT/args.err")"
+  grep -q -- "^vormark-capture: $option" "$OUT/args.err" || fail "'$args' gave no line on $option: $(head -2 "$OUT/args.err")"
+done <<'TABLE'
+--fps 30abc|--fps
+--fps 2e1|--fps
+--fps 4294967326|--fps
+--fps 0|--fps
+--fps -5|--fps
+--size 320x240junk|--size
+--size 320x240x1|--size
+--size x240|--size
+--every 99999999999|--every
+--every 0|--every
+--every 1.5|--every
+--seconds 0x10|--seconds
+--seconds inf|--seconds
+--seconds nan|--seconds
+--seconds 1e1|--seconds
+--seconds -1|--seconds
+--seconds 1.2.3|--seconds
+--seconds 99999999999999|--seconds
+TABLE
+for args in "--wav $OUT/missing/x.wav" "--video $OUT/missing/x.mp4" "--wav $OUT" "--video $OUT"; do
+  rm -rf "$OUT/none"
+  ./vormark-capture $args --size 320x240 --seconds 2 --frames "$OUT/none" >/dev/null 2>"$OUT/out.err"
+  rc=$?
+  file=${args#* }
+  [ "$rc" -eq 1 ] || fail "'$args' gave status $rc, not 1: $(head -2 "$OUT/out.err")"
+  grep -q -- "^vormark-capture: cannot write $file: " "$OUT/out.err" || fail "'$args' gave no line naming $file: $(head -2 "$OUT/out.err")"
+  [ -z "$(ls "$OUT/none" 2>/dev/null)" ] || fail "'$args' drew frames before refusing the file"
+done
+[ -e "$OUT/x.wav" ] && fail "the check left a file behind"
+echo "command line: 18 wrong values refused with status 2, 4 unwritable outputs with status 1 before the first frame"
+# 6. An empty show: a module whose first row holds a value-0 sync on all 32
+#    channels (every part skipped at once), and one without any sync (the
+#    music plays out on the black screen before part 1). Both end with
+#    status 3 and the line that says why, after the whole music.
+source "$HERE/lib/test_xm.sh"
+for kind in skip_all no_sync; do
+  dir="$OUT/empty-$kind"
+  mkdir -p "$dir" && ln -s "$BUILD/data.pak" "$dir/data.pak"
+  write_test_xm "$kind" 1 "$dir/demo03b.xm" || fail "cannot write the $kind module"
+  (cd "$dir" && "$BUILD/vormark-capture" --size 320x240 --fps 10 >out.txt 2>err.txt)
+  rc=$?
+  case $kind in
+    skip_all) why="the music's part changes skip all nine parts" ;;
+    no_sync) why="the music ended before its first part change" ;;
+  esac
+  [ "$rc" -eq 3 ] || fail "$kind module: status $rc, not 3: $(tail -3 "$dir/err.txt")"
+  grep -qx "Vormark: the show was empty: $why" "$dir/err.txt" || fail "$kind module: no line saying why: $(tail -3 "$dir/err.txt")"
+  echo "empty show: $kind module: status 3: $why"
+done
+
+# 7. A module cut 100 bytes short (inside its samples): the inspector, like
+#    the demo and the capture (tests/e2e/bad_content.sh), names it and says
+#    how much is missing, and goes on.
+unzip -p data.pak demo03b.xm | head -c -100 >"$OUT/cut.xm"
+./vormark-inspect "$OUT/cut.xm" >"$OUT/cut.txt" 2>"$OUT/cut.err" || fail "the inspector refused the cut module"
+grep -q '^  duration ' "$OUT/cut.txt" || fail "the inspector gave no summary of the cut module"
+grep -qx "Vormark: cut.xm is cut short: 100 bytes are missing (the file has [0-9]*); it plays without them" "$OUT/cut.err" \
+  || fail "the inspector did not say the module is cut short: $(cat "$OUT/cut.err")"
+echo "cut module: $(cat "$OUT/cut.err")"
 echo "PASS"

@@ -6,7 +6,9 @@
 # - a module that plays out with fewer than ten part changes (here the real
 #   one cut to its first two orders, which start part 1) ends the demo by
 #   itself with status 0, and not before the cut song has been heard: its
-#   length comes from an independent player (openmpt123), not from ours.
+#   length comes from an independent player (openmpt123), not from ours;
+# - a module whose syncs skip every part, or that has none, ends with a box
+#   saying the show was empty and status 3.
 set -uo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
 LIB="$(cd "$(dirname "$0")" && pwd)/lib/xvfb.sh"
@@ -45,7 +47,7 @@ run_demo() {
     sleep 0.5
     kill -0 "$pid" 2>/dev/null || break
     # A message box (any window that is not the demo's) is dismissed.
-    if grep -q "cannot be played" "$dir/err.txt" 2>/dev/null; then xdotool key Return; fi
+    if grep -q "cannot be played\|the show was empty" "$dir/err.txt" 2>/dev/null; then xdotool key Return; fi
   done
   if kill -0 "$pid" 2>/dev/null; then
     kill "$pid"
@@ -86,5 +88,19 @@ grep -q "the music has ended during part 1 of 9; the show ends" "$dir/err.txt" \
   || fail "short module: no end message: $(cat "$dir/err.txt")"
 [ "$took" -ge "$length" ] || fail "short module: ended after $took s, before its music ($length s)"
 echo "ok: short module: the demo ended by itself after $took s (the cut song lasts $length s) with status 0"
+# An empty show: every part skipped by the first row's syncs, or no sync
+# before the music's end (one order, 7.7 s): a box says so, status 3.
+source "$(cd "$(dirname "$0")" && pwd)/lib/test_xm.sh"
+for kind in skip_all no_sync; do
+  dir=$WORK/empty-$kind
+  mkdir -p "$dir" && ln -s "$PAK" "$dir/data.pak"
+  write_test_xm "$kind" 1 "$dir/demo03b.xm" || fail "cannot write the $kind module"
+  run_demo "$dir" 60
+  rc=$?
+  [ "$rc" -eq 3 ] || fail "$kind module: expected status 3, got $rc: $(cat "$dir/err.txt")"
+  line=$(grep "^Vormark: the show was empty: " "$dir/err.txt")
+  [ -n "$line" ] || fail "$kind module: no line saying the show was empty: $(cat "$dir/err.txt")"
+  echo "ok: $kind module: status 3: $line"
+done
 if grep -qi "sanitizer\|segmentation\|abort" "$WORK"/*/err.txt; then fail "$(cat "$WORK"/*/err.txt)"; fi
 echo "PASS: without playable music the demo stops with a box; when the music ends, the show ends"

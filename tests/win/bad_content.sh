@@ -25,11 +25,18 @@ for f in "$BUILD_WIN/vormark.exe" "$BUILD_WIN/vormark-capture.exe" "$BUILD/vorma
 done
 OUT=$(mktemp -d)
 trap 'wine_stop; stop_x; rm -rf "$OUT"' EXIT
+# A real motion file beside the runs' folders, for the names that climb out.
+unzip -p "$PAK" emblem.mot >"$OUT/evil.mot"
 
 # A folder with data.pak and FILE damaged as KIND: prints its path.
 damaged_folder() {  # $1 = name of the run, $2 = file, $3 = kind
   local dir="$OUT/$1"
   mkdir -p "$dir"
+  if [ "$2" = data.pak ]; then
+    damage "$3" "$PAK" "$dir/data.pak" || fail "cannot damage data.pak as $3"
+    echo "$dir"
+    return
+  fi
   ln -s "$PAK" "$dir/data.pak"
   unzip -p "$PAK" "$2" >"$dir/original" || fail "$2 is not in the pack"
   damage "$3" "$dir/original" "$dir/$2" || fail "cannot damage $2 as $3"
@@ -47,11 +54,25 @@ CASES=(
   "intro.xml outside_parent"
   "intro.xml empty"
   "envmap.png truncated"
+  "data.pak cut_end"
+  "data.pak nul_entry"
+  # Names Windows would read outside the content (..\evil.mot is made
+  # beside the run's folder, so that reading it would show): refused as on
+  # Linux.
+  "intro.xml motion_as=..%5Cevil.mot"
+  "intro.xml motion_as=C:/windows/win.ini"
+  "intro.xml motion_as=Z:%5Cetc%5Chostname"
+  "intro.xml motion_as=C:win.ini"
+  "intro.xml motion_as=%5C%5Clocalhost%5Cc$%5Cwindows%5Cwin.ini"
+  "intro.xml motion_as=%5C%5C?%5CC:%5Cwindows%5Cwin.ini"
+  "intro.xml motion_as=NUL.mot"
+  "intro.xml motion_as=emblem.mot:stream"
+  "intro.xml motion_as=...%5Cevil.mot"
 )
 bad=0
 for c in "${CASES[@]}"; do
   read -r file kind <<<"$c"
-  dir=$(damaged_folder "${file}-$kind" "$file" "$kind")
+  dir=$(damaged_folder "${file}-${kind//[^A-Za-z0-9._-]/_}" "$file" "$kind")
   (cd "$dir" && timeout -k 5 120 "$BUILD/vormark-capture" --seconds 1 --size 320x240 \
     >linux.out 2>linux.err)
   linux_rc=$?
@@ -61,12 +82,15 @@ for c in "${CASES[@]}"; do
   tr -d '\r' <"$dir/win.out" >"$dir/win-unix.out"
   tr -d '\r' <"$dir/win.err" >"$dir/win-unix.err"
   line=$(cat "$dir/linux.err" "$dir/linux.out" | grep -F "$file" | head -1)
+  case $kind in motion_as=*) line=$(grep -F " is refused: content names are relative" "$dir/linux.err" | head -1) ;; esac
   if [ "$win_rc" != "$linux_rc" ]; then
     echo "  $file $kind: status $win_rc on Windows, $linux_rc on Linux"; bad=1
   elif ! diff "$dir/linux.err" "$dir/win-unix.err" >"$dir/err.diff"; then
     echo "  $file $kind: stderr differs:"; sed 's/^/    /' "$dir/err.diff" | head -10; bad=1
   elif ! diff "$dir/linux.out" "$dir/win-unix.out" >"$dir/out.diff"; then
     echo "  $file $kind: stdout differs:"; sed 's/^/    /' "$dir/out.diff" | head -10; bad=1
+  elif [ "${kind%%=*}" = motion_as ] && [ -z "$line" ]; then
+    echo "  $file $kind: the name is not refused"; bad=1
   elif [ "$win_rc" -ne 0 ] && [ -z "$line" ]; then
     echo "  $file $kind: status $win_rc without a message naming the file"; bad=1
   else

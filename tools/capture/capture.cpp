@@ -169,6 +169,54 @@ static void Usage(const char* why) {
     exit(2);
 }
 
+// Whole numbers are plain decimal digits, and nothing else: "30abc", "2e1",
+// "0x10" or a value past the range is a wrong command line, not a number
+// read up to where it stops making sense.
+static bool ParseWhole(const char* text, long long min, long long max, int& out) {
+    long long v = 0;
+    if (!*text) return false;
+    for (const char* c = text; *c; c++) {
+        if (*c < '0' || *c > '9') return false;
+        v = v * 10 + (*c - '0');
+        if (v > max) return false;
+    }
+    if (v < min) return false;
+    out = (int)v;
+    return true;
+}
+
+static void ParseWholeOption(const std::string& name, const char* text, long long min,
+                             long long max, int& out) {
+    if (!ParseWhole(text, min, max, out)) {
+        char why[160];
+        snprintf(why, sizeof(why), "%s takes a whole number from %lld to %lld, not '%.40s'",
+                 name.c_str(), min, max, text);
+        Usage(why);
+    }
+}
+
+// Seconds: decimal digits with at most one '.', so no "inf", "nan", hex or
+// exponent; at most a day of show.
+static bool ParseSeconds(const char* text, double& out) {
+    int digits = 0, dots = 0;
+    for (const char* c = text; *c; c++) {
+        if (*c >= '0' && *c <= '9') digits++;
+        else if (*c == '.' && dots == 0) dots++;
+        else return false;
+    }
+    if (digits == 0 || digits > 12) return false;
+    out = strtod(text, nullptr);
+    return out <= 86400.0;
+}
+
+// "WxH": two whole numbers around one 'x', nothing before or after.
+static bool ParseSize(const char* text, int& w, int& h) {
+    const char* x = strchr(text, 'x');
+    if (!x) return false;
+    std::string left(text, (size_t)(x - text));
+    return ParseWhole(left.c_str(), 1, 100000, w) && ParseWhole(x + 1, 1, 100000, h);
+}
+
 static void ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
@@ -178,24 +226,20 @@ static void ParseOptions(int argc, char** argv) {
         };
         if (a == "--size") {
             int w = 0, h = 0;
-            if (sscanf(value(), "%dx%d", &w, &h) != 2) Usage("--size takes WxH");
+            if (!ParseSize(value(), w, h)) Usage("--size takes WxH");
             bool known = false;
             for (const ScreenSize& s : ScreenSizes) known |= s.width == w && s.height == h;
             if (!known) Usage("--size must be one of the demo's five resolutions");
             Capture.opt.size = {w, h};
         } else if (a == "--fps") {
-            Capture.opt.fps = atoi(value());
-            if (Capture.opt.fps < 1 || Capture.opt.fps > 1000) Usage("--fps must be between 1 and 1000");
+            ParseWholeOption(a, value(), 1, 1000, Capture.opt.fps);
         } else if (a == "--seconds") {
-            char* end = nullptr;
-            const char* v = value();
-            Capture.opt.seconds = strtod(v, &end);
-            if (end == v || *end || !(Capture.opt.seconds >= 0.0)) Usage("--seconds takes a number >= 0");
+            if (!ParseSeconds(value(), Capture.opt.seconds))
+                Usage("--seconds takes a decimal number of seconds from 0 to 86400");
         } else if (a == "--frames") {
             Capture.opt.framesDir = value();
         } else if (a == "--every") {
-            Capture.opt.every = atoi(value());
-            if (Capture.opt.every < 1) Usage("--every must be at least 1");
+            ParseWholeOption(a, value(), 1, 2147483647, Capture.opt.every);
         } else if (a == "--video") {
             Capture.opt.video = value();
         } else if (a == "--video-size") {
@@ -219,6 +263,25 @@ static void ParseOptions(int argc, char** argv) {
                                             Capture.opt.videoWidth, Capture.opt.videoHeight);
         if (Capture.videoLayout.factor < 1) Usage("--video-size is smaller than the show (--size)");
     }
+}
+
+// Whether path can be written: an existing file is opened for writing
+// without truncating it, a new one is made and removed again. Prints the
+// reason when not.
+static bool CanWrite(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "r+b");
+    bool made = false;
+    if (!f && errno == ENOENT) {
+        f = fopen(path.c_str(), "wb");
+        made = f != nullptr;
+    }
+    if (!f) {
+        fprintf(stderr, "vormark-capture: cannot write %s: %s\n", path.c_str(), strerror(errno));
+        return false;
+    }
+    fclose(f);
+    if (made) remove(path.c_str());
+    return true;
 }
 
 static void OpenVideo() {
@@ -327,6 +390,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The files written at the end are tried now, not after the whole show.
+    for (const std::string* out : {&Capture.opt.video, &Capture.opt.wav})
+        if (!out->empty() && !CanWrite(*out)) return 1;
     if (!Capture.opt.video.empty()) OpenVideo();
 
     // The same steps as the demo; the music is rendered here, frame by frame.
@@ -353,6 +419,7 @@ int main(int argc, char** argv) {
             if (Capture.opt.seconds >= 0 && (double)LockStep.musicFrames >= Capture.opt.seconds * Capture.opt.fps) break;
             if (haveMusic && MusicFinished() && ++framesAfterEnd > Capture.opt.fps) {
                 fprintf(stderr, "vormark-capture: the music ended before the show did\n");
+                EndShow(Demo);
                 break;
             }
         }
@@ -370,7 +437,8 @@ int main(int argc, char** argv) {
     }
     Progress(true);
 
-    int rc = 0;
+    // An empty show (3) still writes what was asked for.
+    int rc = Demo.exitStatus;
     if (!Capture.opt.wav.empty() &&
         !WriteWav(Capture.opt.wav.c_str(), Capture.soundtrack.data(), Capture.soundtrack.size() / 2, MusicSampleRate)) {
         fprintf(stderr, "vormark-capture: cannot write %s\n", Capture.opt.wav.c_str());

@@ -21,6 +21,14 @@ sub crc32 {
 # Offset of the first chunk with this tag at or after $from (IFF or PNG).
 sub find_tag { my ($tag, $from) = @_; return index($d, $tag, $from // 0); }
 if ($kind eq "empty") { $d = ""; }
+elsif ($kind eq "nul_entry") {
+    # intro.xml renamed away, and scene02.xml renamed "intro.xml\0z" (same
+    # lengths, so every offset stays): the pack has no intro.xml.
+    $d =~ s{intro\.xml}{intro.xmz}g;
+    $d =~ s{scene02\.xml}{intro.xml\0z}g;
+}
+elsif ($kind eq "cut_end") { $d = substr($d, 0, $n - 10); }  # head -c -10
+elsif ($kind eq "cut_100") { $d = substr($d, 0, $n - 100); }
 elsif ($kind eq "truncated") { $d = substr($d, 0, int($n / 2)); }
 elsif ($kind eq "flipped") {
     for my $k (1..8) { my $o = int($n * $k / 9); substr($d, $o, 1) = chr(ord(substr($d, $o, 1)) ^ 0xFF); }
@@ -70,6 +78,14 @@ elsif ($kind eq "split_tag") {
 elsif ($kind eq "nul_byte") { $d =~ s{<scene>}{<sce\0ne>} or die "no <scene>\n"; }
 elsif ($kind eq "newscene_first") { $d =~ s{<scene>}{<scene>\r\n<newscene />} or die "no <scene>\n"; }
 elsif ($kind eq "outside_motion") { $d =~ s{motion="[^"]*"}{motion="/etc/passwd"} or die "no motion\n"; }
+elsif ($kind =~ /^motion_as=(.*)$/s) {
+    # The first motion attribute names the file after "=" (a name Windows
+    # would read outside the content); %5C stands for a backslash, which
+    # the case tables cannot carry through xargs.
+    my $name = $1;
+    $name =~ s/%5C/\\/g;
+    $d =~ s{motion="[^"]*"}{motion="$name"} or die "no motion\n";
+}
 elsif ($kind eq "outside_mesh") { $d =~ s{filename="([^"]*)"}{filename="../$1"} or die "no filename\n"; }
 elsif ($kind eq "blank") { $d = "\r\n  \r\n\r\n"; }
 elsif ($kind eq "many_triangles" || $kind eq "huge_mesh") {
@@ -103,8 +119,9 @@ kinds_of() {
         *.lwo) echo "truncated flipped empty huge_lwo bad_index fifo folder many_triangles" ;;
         *.mot) echo "truncated flipped empty huge_mot negative_keys fifo folder" ;;
         *.xml) echo "truncated flipped empty outside_parent long_attribute fifo folder split_tag" \
-                    "nul_byte newscene_first outside_motion outside_mesh blank" ;;
-        *.xm) echo "truncated flipped empty huge_xm fifo folder" ;;
-        data.pak) echo "missing empty not_zip truncated fifo folder zip64" ;;
+                    "nul_byte newscene_first outside_motion outside_mesh blank" \
+                    motion_as=..%5Cevil.mot motion_as=C:/windows/win.ini motion_as=Con.mot ;;
+        *.xm) echo "truncated cut_100 flipped empty huge_xm fifo folder" ;;
+        data.pak) echo "missing empty not_zip truncated cut_end nul_entry fifo folder zip64" ;;
     esac
 }
