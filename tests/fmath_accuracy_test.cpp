@@ -146,13 +146,19 @@ struct Case1 {
 };
 
 std::vector<Case1> Cases1() {
-    // Ranges: the largest |argument| each function meets in the show and the
-    // content tool is printed by the range note in the README; these cover
-    // them with a wide margin, then go far beyond.
+    // The arguments met in the show (the whole show at 30 fps) and the
+    // content tool, measured by recording each call: Sin, Cos in double
+    // -22 to 68527 (the instruments' phases), in float -22 to 90; Acos -1 to
+    // 1; Atan2 both arguments -128 to 256 (the tunnels' hit points, the clip
+    // angles); Exp -46803 to 1.8 (most below -745 give 0); Log2 2.6 to 12.5;
+    // Pow x -16 to 16, y -1.7 to 40; Tanh -1.6 to 2.0; Tan unused. Dense
+    // samples cover the bulk of those, spread exponents everything else.
     return {
-        {"Sin", Sin, Sin, mpfr_sin, Join(Dense<double>(-300, 300, kN, 1), LogSpread<double>(1e-300, 1e300, kN / 4, 2)),
+        {"Sin", Sin, Sin, mpfr_sin, Join(Join(Dense<double>(-300, 300, kN, 1), Dense<double>(-70000, 70000, kN / 4, 61)),
+              LogSpread<double>(1e-300, 1e300, kN / 4, 2)),
          Join(Dense<float>(-300, 300, kN, 3), LogSpread<float>(1e-38, 1e38, kN / 4, 4))},
-        {"Cos", Cos, Cos, mpfr_cos, Join(Dense<double>(-300, 300, kN, 5), LogSpread<double>(1e-300, 1e300, kN / 4, 6)),
+        {"Cos", Cos, Cos, mpfr_cos, Join(Join(Dense<double>(-300, 300, kN, 5), Dense<double>(-70000, 70000, kN / 4, 62)),
+              LogSpread<double>(1e-300, 1e300, kN / 4, 6)),
          Join(Dense<float>(-300, 300, kN, 7), LogSpread<float>(1e-38, 1e38, kN / 4, 8))},
         {"Tan", Tan, Tan, mpfr_tan, Join(Dense<double>(-20, 20, kN, 9), LogSpread<double>(1e-300, 1e300, kN / 4, 10)),
          Join(Dense<float>(-20, 20, kN, 11), LogSpread<float>(1e-38, 1e38, kN / 4, 12))},
