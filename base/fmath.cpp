@@ -246,11 +246,19 @@ DD ExpM1Core(DD r) {
     return TwoSum(s.hi, tail);
 }
 
-// 2^k * (1 + t), rounded once (twice where the result is subnormal).
+// 2^k * (1 + t), rounded once, in the subnormal range too.
 double ScaleOnePlus(int k, DD t) {
     DD s = TwoSum(1, t.hi);
-    double v = s.hi + (s.lo + t.lo);
-    return Scale(v, k);
+    if (k >= -1021) return Scale(s.hi + (s.lo + t.lo), k);
+    // A subnormal result is a whole multiple of 2^-1074: round the
+    // double-double in those units to an integer n, then scale n exactly.
+    double uh = Scale(s.hi, k + 1074), ul = Scale(s.lo + t.lo, k + 1074);
+    if (uh >= 0x1p52) return Scale(s.hi + (s.lo + t.lo), k);  // no longer subnormal
+    double n = RoundToInt(uh);
+    double rem = (uh - n) + ul;  // uh - n is exact
+    if (rem > 0.5 || (rem == 0.5 && RoundToInt(n * 0.5) != n * 0.5)) n += 1;
+    else if (rem < -0.5 || (rem == -0.5 && RoundToInt(n * 0.5) != n * 0.5)) n -= 1;
+    return n * 0x1p-52 * Pow2(-1022);
 }
 
 // e^x = 2^k * e^r with r a double-double; k = 0 when |x| <= ln2/2.
