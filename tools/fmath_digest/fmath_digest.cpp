@@ -96,7 +96,7 @@ struct Two {
 int main() {
     const One ones[] = {
         {"Sin", -400, 400, Sin, Sin},     {"Cos", -400, 400, Cos, Cos},      {"Tan", -10, 10, Tan, Tan},
-        {"Acos", -1, 1, Acos, Acos},      {"Exp", -60, 10, Exp, Exp},        {"Log2", 0, 100, Log2, Log2},
+        {"Acos", -1, 1, Acos, Acos},      {"Exp", -800, 10, Exp, Exp},        {"Log2", 0, 100, Log2, Log2},
         {"Tanh", -8, 8, Tanh, Tanh},
     };
     const Two twos[] = {
