@@ -1,15 +1,18 @@
 // Elementary functions that give the same bits on every processor and
 // system. The C library's sin, cos, atan2, pow, exp ... differ in their last
 // bits between processors (x86-64 glibc takes another path where the CPU has
-// FMA), between systems (glibc, MinGW, WebAssembly) and between a call and
-// the compiler's constant folding; so every value that reaches a pixel, a
-// sample, a time or a mesh is computed with these instead.
+// FMA; MinGW's run on the x87 unit), between systems (glibc, MinGW,
+// WebAssembly) and between a call and the compiler's constant folding; so
+// every value that reaches a pixel, a sample, a time or a mesh is computed
+// with these instead.
 //
-// They are SLEEF's deterministic scalar forms (plain C, no fused
-// multiply-add, within 1 ulp). Each has a float and a double overload, picked
-// as std::sin's would be, so a formula keeps its precision: float stays
-// float, double stays double. An int argument does not compile: say which.
-// Square roots need no wrapper: IEEE rounds std::sqrt correctly everywhere.
+// They are our own (base/fmath.cpp): plain IEEE-754 double arithmetic, no
+// fused multiply-add, no library call, within 1 ulp of the correctly rounded
+// result. Each has a float and a double overload, picked as std::sin's would
+// be, so a formula keeps its precision: float stays float (computed in
+// double and rounded once), double stays double. An int argument does not
+// compile: say which. Square roots need no wrapper: IEEE rounds std::sqrt
+// correctly everywhere.
 #pragma once
 
 double Sin(double x);

@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-14-dev ccache
   libsdl2-dev libimgui-dev libxmp-dev libminizip-dev libpng-dev libexpat1-dev
-  zlib1g-dev libfreetype-dev fonts-dejavu-core libgl-dev libsleef-dev libsimde-dev
+  zlib1g-dev libfreetype-dev fonts-dejavu-core libgl-dev libsimde-dev libmpfr-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth matchbox-window-manager xdotool x11-apps imagemagick
   ffmpeg sox openmpt123 xmp assimp-utils wmctrl zip unzip

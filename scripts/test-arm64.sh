@@ -7,7 +7,9 @@
 #      byte for byte, as the host's;
 #   3. the whole unit suite runs under qemu-aarch64;
 #   4. the show's frame digests and soundtrack must be the ones recorded in
-#      tests/digests/ (tests/check_digests.sh), as for the x86-64 build.
+#      tests/digests/ (tests/check_digests.sh), as for the x86-64 build;
+#   5. so must the elementary functions' bits (vormark-fmath-digest against
+#      tests/digests/fmath.txt).
 #
 #   bash scripts/test-arm64.sh [HOST_BUILD_DIR]     (default build/, built first)
 #
@@ -37,7 +39,7 @@ cmake -S "$ROOT" -B "$ARM" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-aarch64
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORMARK_BENCH=OFF -DVORMARK_TESTS=ON -DVORMARK_CONTENT=ON \
   -DVORMARK_INSPECT=OFF -DVORMARK_DATA_PAK="$HOST/data.pak" \
   >"$ARM/configure.log" 2>&1 || { tail -20 "$ARM/configure.log"; say "FAIL: configure"; exit 1; }
-nice -n 5 cmake --build "$ARM" -j "$JOBS" --target vormark-capture vormark_tests vormark-content \
+nice -n 5 cmake --build "$ARM" -j "$JOBS" --target vormark-capture vormark_tests vormark-content vormark-fmath-digest \
   >"$ARM/build.log" 2>&1 || { grep -E 'error|Error' "$ARM/build.log" | head -20; say "FAIL: build"; exit 1; }
 file -b "$ARM/vormark-capture" | grep -q 'ARM aarch64' || { say "FAIL: vormark-capture is not an arm64 program"; exit 1; }
 say "built in $((SECONDS - t)) s"
@@ -93,6 +95,9 @@ pair() {
 }
 
 status=0
+t=$SECONDS
+bash tests/fmath_digest_check.sh "$ARM/vormark-fmath-digest" "${QEMU[@]}" | sed 's/^/arm64: /'
+[ "${PIPESTATUS[0]}" -eq 0 ] && say "elementary functions checked in $((SECONDS - t)) s" || status=1
 pair check_pak -- check_unit || status=1
 SIZES=${DIGEST_SIZES:-320x240 640x480}
 set -- $SIZES

@@ -38,6 +38,14 @@ timeout 60 wineserver -w 2>/dev/null || true
 step "built" $t
 
 status=0
+# The elementary functions: the recorded bits under wine too.
+t=$SECONDS
+if bash tests/fmath_digest_check.sh "$BUILD_WIN/vormark-fmath-digest.exe" wine; then
+  step "fmath digest passed" $t
+else
+  step "fmath digest FAILED" $t
+  status=1
+fi
 for script in tests/win/*.sh; do
   name=$(basename "$script" .sh)
   t=$SECONDS

@@ -52,7 +52,7 @@ nice -n 5 cmake -S . -B build-wasm -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-web.cm
   -DVORMARK_DEPS_PREFIX="$PREFIX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   >/tmp/vormark-build-wasm.configure.log 2>&1 \
   || { cat /tmp/vormark-build-wasm.configure.log; exit 1; }
-nice -n 5 cmake --build build-wasm -j "$JOBS" --target vormark vormark-capture
+nice -n 5 cmake --build build-wasm -j "$JOBS" --target vormark vormark-capture vormark-fmath-digest
 
 mkdir -p build-web
 cp web/index.html build-web/index.html

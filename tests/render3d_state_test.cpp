@@ -179,14 +179,22 @@ TEST(Render3DState, ClipVolumeFromTheVirtualFrame) {
     double ax = atan2(159.0, 256.0) - 0.0001, ay = atan2(119.0, 256.0) - 0.0001;
     EXPECT_NEAR(ax * 180 / M_PI, 31.84, 0.01);
     EXPECT_NEAR(ay * 180 / M_PI, 24.93, 0.01);
+    // The normals to the last bit: the angles float(atan2(half, 256) - 0.0001)
+    // and their cosines and sines, each correctly rounded to float, computed
+    // with MPFR by scripts/fmath/clip_planes.cpp. Every machine must build
+    // these very planes: one bit moves the triangles clipped at a side.
+    const float cx = 0x1.b2f6cap-1f, sx = 0x1.0e17dap-1f;  // half width 159
+    const float cy = 0x1.d04fa8p-1f, sy = 0x1.af8d26p-2f;  // half height 119
+    const ClipPlane want[5] = {
+        {cx, 0, sx, 0}, {-cx, 0, sx, 0}, {0, cy, sy, 0}, {0, -cy, sy, 0}, {0, 0, 1, -10.0f},
+    };
     const ClipPlane* c = Renderer.clip;
-    EXPECT_FLOAT_EQ(c[0].nx, (float)cos(ax));
-    EXPECT_FLOAT_EQ(c[1].nx, -(float)cos(ax));
-    EXPECT_FLOAT_EQ(c[1].nz, (float)sin(ax));
-    EXPECT_FLOAT_EQ(c[2].ny, (float)cos(ay));
-    EXPECT_FLOAT_EQ(c[3].ny, -(float)cos(ay));
-    EXPECT_EQ(c[4].nz, 1.0f);
-    EXPECT_EQ(c[4].d, -10.0f);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(c[i].nx, want[i].nx) << "plane " << i;
+        EXPECT_EQ(c[i].ny, want[i].ny) << "plane " << i;
+        EXPECT_EQ(c[i].nz, want[i].nz) << "plane " << i;
+        EXPECT_EQ(c[i].d, want[i].d) << "plane " << i;
+    }
     // A point just inside a side plane projects strictly inside the frame.
     float x = 256.0f * tanf((float)ax) * 0.9999f;
     PolyVertex v = Projected(x, 0, 256);

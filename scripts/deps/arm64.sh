@@ -19,8 +19,8 @@
 # script and lib.sh: with the packages installed and checked, a second run takes
 # seconds. There is no prefix to pass on: the libraries are the system's.
 #
-# Host packages too: libsleef-dev and libsimde-dev (SIMDe is headers only,
-# shared by every architecture).
+# Host packages too: libsimde-dev (SIMDe is headers only, shared by every
+# architecture).
 set -Eeuo pipefail
 VD_TAG=arm64
 # shellcheck source=lib.sh
@@ -30,7 +30,7 @@ SCRIPT=$(realpath "$0")
 # What the program links, in both architectures (Multi-Arch: same packages
 # must have the same version in both, so apt may upgrade an amd64 one).
 DEV_PKGS=(libsdl2-dev libimgui-dev libstb-dev libxmp-dev libminizip-dev libpng-dev
-          libexpat1-dev zlib1g-dev libgtest-dev libgmock-dev libsleef-dev libfreetype-dev
+          libexpat1-dev zlib1g-dev libgtest-dev libgmock-dev libfreetype-dev
           libgl-dev libopengl-dev libglx-dev)
 # libopengl-dev and libglx-dev: with them CMake's FindOpenGL makes OpenGL::GL
 # the GLVND libraries, as on the build machine. Without them it falls back to
@@ -84,7 +84,7 @@ VD_LOGDIR="$RECORD/logs"
 } >"$RECORD/manifest.txt"
 
 vd_step check bash "$VD_DIR/check.sh" arm64 "$RECORD"
-sed -n 's/^    \(.*\)$/\1/p' "$VD_LOGDIR/check.log" | grep -E '^(zlib|sleef|deps_check|\[  PASSED)' |
+sed -n 's/^    \(.*\)$/\1/p' "$VD_LOGDIR/check.log" | grep -E '^(zlib|deps_check|\[  PASSED)' |
   while read -r line; do vd_log "$line"; done
 
 vd_finish "$RECORD"

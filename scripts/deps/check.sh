@@ -41,7 +41,7 @@ case $target in
     ;;
   arm64)
     cmake_args+=(-DCMAKE_TOOLCHAIN_FILE="$VD_ROOT/cmake/toolchain-aarch64.cmake"
-                 -DDEPS_CHECK_SLEEF=ON -DDEPS_CHECK_GTEST=ON)
+                 -DDEPS_CHECK_GTEST=ON)
     ;;
   *) vd_die "unknown target '$target' (win64, web or arm64)" ;;
 esac
@@ -117,18 +117,6 @@ case $target in
     set -e
     sed 's/^/    /' "$work/gtest.log" | grep -E 'PASSED|FAILED|OK \]' >&2 || true
     [ $grc -eq 0 ] || vd_die "gtest_check failed under qemu (status $grc; $work/gtest.log)"
-    # SLEEF's deterministic functions: the same bits here and on the build
-    # machine (deps_check built natively with the host's packages).
-    vd_log "building deps_check for the build machine, to compare SLEEF's bits"
-    "${VD_NICE[@]}" cmake -S "$VD_DIR/check" -B "$work/host" -DCMAKE_BUILD_TYPE=Release \
-      -DDEPS_CHECK_SLEEF=ON >"$work/host-configure.log" 2>&1 &&
-      "${VD_NICE[@]}" cmake --build "$work/host" -j "$VD_JOBS" >"$work/host-build.log" 2>&1 ||
-      vd_die "native deps_check did not build (logs in $work)"
-    host_digest=$(cd "$work" && ./host/deps_check | sed -n 's/^sleef digest //p')
-    arm_digest=$(sed -n 's/^sleef digest //p' "$out")
-    [ -n "$host_digest" ] && [ "$host_digest" = "$arm_digest" ] ||
-      vd_die "SLEEF digests differ: x86-64 '$host_digest', arm64 '$arm_digest'"
-    vd_log "SLEEF cinz purec functions: same bits on x86-64 and arm64 ($arm_digest)"
     ;;
 esac
 tr -d '\r' <"$out" | sed 's/^/    /' >&2

@@ -25,6 +25,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 [ -f "$WASM/vormark-capture.js" ] || fail "$WASM/vormark-capture.js is missing (bash scripts/web.sh builds it)"
 [ -x "$NATIVE/vormark-capture" ] || fail "$NATIVE/vormark-capture is missing"
 export NODE_OPTIONS=--no-experimental-fetch
+# The elementary functions first: the recorded bits under node too.
+bash "$SRC/tests/fmath_digest_check.sh" "$WASM/vormark-fmath-digest.js" node || fail "fmath digest under node"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 ln -s "$NATIVE/data.pak" "$WORK/data.pak"

@@ -23,10 +23,6 @@
 #include <zip.h>
 #include <zlib.h>
 
-#ifdef DEPS_CHECK_SLEEF
-#include <sleef.h>
-#endif
-
 #ifdef DEPS_CHECK_IMGUI
 #include "backends/imgui_impl_opengl2.h"
 #include "backends/imgui_impl_sdl.h"
@@ -344,37 +340,6 @@ void CheckImgui() {
 }
 #endif
 
-// ---- SLEEF ------------------------------------------------------------------
-
-#ifdef DEPS_CHECK_SLEEF
-// FNV-1a over the bits of the deterministic (cinz, pure C) functions on a
-// spread of arguments: the printed digest must be the same on every machine,
-// which the arm64 check compares against the build machine's.
-void CheckSleef() {
-  uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](const void* p, size_t n) {
-    const unsigned char* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
-  };
-  for (int i = 0; i < 2000; ++i) {
-    double x = (i - 1000) * 0.0123456789 + 1e-7 * i;
-    double d[5] = {Sleef_cinz_sind1_u10purec(x), Sleef_cinz_cosd1_u10purec(x * 37.0),
-                   Sleef_cinz_atan2d1_u10purec(x, 1.5 - x),
-                   Sleef_cinz_powd1_u10purec(x < 0 ? -x + 0.5 : x + 0.5, 1.7),
-                   Sleef_cinz_expd1_u10purec(x * 0.5)};
-    float xf = static_cast<float>(x);
-    float f[4] = {Sleef_cinz_sinf1_u10purec(xf), Sleef_cinz_atan2f1_u10purec(xf, 0.75f - xf),
-                  Sleef_cinz_powf1_u10purec(xf < 0 ? -xf + 0.5f : xf + 0.5f, 2.3f),
-                  Sleef_cinz_expf1_u10purec(xf * 0.25f)};
-    mix(d, sizeof d);
-    mix(f, sizeof f);
-  }
-  Check(Sleef_cinz_sind1_u10purec(0.0) == 0.0 && Sleef_cinz_cosd1_u10purec(0.0) == 1.0,
-        "SLEEF sin(0) and cos(0)");
-  std::printf("sleef digest %016llx\n", static_cast<unsigned long long>(h));
-}
-#endif
-
 }  // namespace
 
 int main(int, char**) {
@@ -390,9 +355,6 @@ int main(int, char**) {
   CheckSdl();
 #ifdef DEPS_CHECK_IMGUI
   CheckImgui();
-#endif
-#ifdef DEPS_CHECK_SLEEF
-  CheckSleef();
 #endif
   if (g_failures) {
     std::printf("deps_check: %d check(s) failed\n", g_failures);
