@@ -1,11 +1,13 @@
 #!/bin/bash
 # Sets everything up, builds and runs every test: the unit tests and the
 # end-to-end runs of the real binaries under Xvfb (the show's frame digests
-# with the fast paths and with the scalar path among them), the arm64 build
-# under qemu (unit suite, data.pak, frame digests and soundtrack), the Windows
-# build's tests under wine, the unit suite under ASan + UBSan, the threaded
-# tests under ThreadSanitizer, a short run of every fuzzer, and the browser
-# build in headless chromium and under node. CI runs exactly this.
+# with the fast paths, with the scalar path and under qemu-x86_64 -cpu
+# Nehalem among them), the arm64 build under qemu (flags, unit suite,
+# data.pak, frame digests and soundtrack), the Windows build's tests under
+# wine (digests, data.pak, flags among them), the unit suite under ASan +
+# UBSan, the threaded tests under ThreadSanitizer, a short run of every
+# fuzzer, and the browser build (scripts/test-web.sh: flags, headless
+# chromium, digests and data.pak under node). CI runs exactly this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh arm64
@@ -28,13 +30,7 @@ echo "test: a short run of every fuzzer"
 bash scripts/fuzz.sh 8 || status=1
 
 echo "test: the browser build"
-if bash scripts/web.sh; then
-  bash tests/web/web_test.sh build-web build || status=1
-  bash tests/web/node_digest.sh build-wasm build || status=1
-else
-  echo "test: the browser build failed"
-  status=1
-fi
+bash scripts/test-web.sh build || status=1
 
 if [ "$status" -ne 0 ]; then
   echo "test: FAILED (see above)"
