@@ -17,7 +17,7 @@ set -uo pipefail
 BUILD=${1:?build folder}
 [ -f "$BUILD/compile_commands.json" ] || { echo "flags: $BUILD/compile_commands.json is missing"; exit 1; }
 python3 - "$BUILD" <<'PY'
-import glob, json, os, re, shlex, subprocess, sys
+import json, os, re, shlex, subprocess, sys
 
 build = sys.argv[1]
 # Flags that change what a float operation gives, or tune code to the
@@ -56,8 +56,14 @@ for e in entries:
 
 # Link commands: a Makefile generator writes each target's into link.txt (the
 # archiver's lines of static libraries too, which carry no such flags).
+# CMake lists every target's folder in TargetDirectories.txt (a walk of the
+# whole build would wander into a wine prefix's thousands of files).
 links = []
-for path in sorted(glob.glob(os.path.join(build, "**", "link.txt"), recursive=True)):
+dirs_file = os.path.join(build, "CMakeFiles", "TargetDirectories.txt")
+target_dirs = open(dirs_file).read().split() if os.path.isfile(dirs_file) else []
+for path in sorted(os.path.join(d, "link.txt") for d in target_dirs):
+    if not os.path.isfile(path):
+        continue
     target = os.path.basename(os.path.dirname(path)).removesuffix(".dir")
     # link.txt runs in the target's build folder, two levels above it.
     cwd = os.path.dirname(os.path.dirname(os.path.dirname(path)))
