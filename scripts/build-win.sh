@@ -12,7 +12,7 @@
 #
 # The content tool is built as well (build-win/vormark-content.exe, with
 # FreeType from scripts/deps/freetype.sh), only to show that it writes the
-# Linux build's data.pak (scripts/check-pak-identity.sh); the release does
+# Linux build's data.pak (tests/check_pak.sh); the release does
 # not ship it.
 #
 # Two cores are shared: everything runs under nice with JOBS (2) jobs.

@@ -11,7 +11,7 @@
 # The content tool draws text with the fonts' outlines (FreeType's own
 # integer rasteriser and light auto-hinting), so the Windows and browser
 # content tools can be checked to write the Linux build's data.pak byte for
-# byte (scripts/check-pak-identity.sh). Built like Debian's own library:
+# byte (tests/check_pak.sh). Built like Debian's own library:
 # without HarfBuzz (Debian's has none either: the auto-hinter's choices must
 # be the same) and without bzip2; zlib, libpng and Brotli only read
 # compressed and colour fonts, which the content tool never opens, so they
