@@ -58,6 +58,14 @@ echo "web: the content pack from the host build"
 BUILD_TARGETS=content JOBS=$JOBS bash scripts/build.sh >/tmp/vormark-web-host.log 2>&1 \
   || { tail -n 40 /tmp/vormark-web-host.log; exit 1; }
 
+# New prefixes (new library versions, a changed build script) have other
+# paths: CMake's cached pkg-config results would still name the old ones.
+if [ -f build-wasm/CMakeCache.txt ] &&
+   { ! grep -qx "VORMARK_DEPS_PREFIX:[A-Z]*=$PREFIX" build-wasm/CMakeCache.txt ||
+     ! grep -qx "VORMARK_CONTENT_DEPS_PREFIX:[A-Z]*=$FT_PREFIX" build-wasm/CMakeCache.txt; }; then
+  echo "web: a library prefix changed, configuring build-wasm afresh"
+  rm -rf build-wasm/CMakeCache.txt build-wasm/CMakeFiles
+fi
 echo "web: compiling to WebAssembly in build-wasm/"
 nice -n 5 cmake -S . -B build-wasm -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-web.cmake \
   -DVORMARK_DEPS_PREFIX="$PREFIX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
