@@ -22,6 +22,10 @@ void InitTunnels(TunnelsState& state) {
     state.grid = AllocTunnelGrid();
     state.texture = DecodePNG(Pack.Load("finfin.png"));
     state.offscreen = AllocImage(ScreenWidth, ScreenHeight);
+    // Black until a tunnel is drawn into it: without "finfin.png" none ever
+    // is, and the crossfade must then bring in black, not what the
+    // allocation held.
+    FillImage(state.offscreen, 0);
     state.overlay = LoadLayer("mind.png", "mind_320.png");
 }
 

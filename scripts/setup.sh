@@ -15,6 +15,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth matchbox-window-manager xdotool x11-apps imagemagick
   ffmpeg sox openmpt123 xmp assimp-utils wmctrl zip unzip
+  # The x86-64 build run as a processor without AVX and FMA
+  # (qemu-x86_64 -cpu Nehalem) by the digest check.
+  qemu-user
   # The Windows build (MinGW-w64, posix threads; its libraries from Debian's
   # source packages) and its tests under wine.
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev

@@ -7,9 +7,12 @@
 #   bash scripts/show-digests.sh BUILD_DIR WxH [RUNNER...]
 #
 # RUNNER is put before the program, e.g. `timeout -s KILL 900 qemu-aarch64`
-# for an arm64 build. The program runs in BUILD_DIR, which must hold data.pak.
-# VORMARK_SIMD (scalar, sse2, avx2) passes through to the program; with
-# DIGEST_SECONDS set only that much of the show is played (an excerpt).
+# for an arm64 build, `wine` for the Windows build, `node` for the browser
+# build's offline renderer. The program runs in BUILD_DIR, which must hold
+# data.pak; VORMARK_CAPTURE names it there (./vormark-capture, or
+# vormark-capture.exe, vormark-capture.js). VORMARK_SIMD (scalar, sse2, avx2)
+# passes through to the program; with DIGEST_SECONDS set only that much of the
+# show is played (an excerpt).
 set -euo pipefail
 BUILD=$(cd "${1:?build folder}" && pwd)
 SIZE=${2:?WxH}
@@ -21,8 +24,10 @@ ARGS=(--size "$SIZE" --fps 30 --digest --every 30)
 [ -n "${DIGEST_SECONDS:-}" ] && ARGS+=(--seconds "$DIGEST_SECONDS")
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
-"${RUNNER[@]}" ./vormark-capture "${ARGS[@]}" --wav "$OUT/show.wav" >"$OUT/out" 2>"$OUT/err" ||
-  { echo "show-digests: vormark-capture failed:" >&2; tail -5 "$OUT/err" >&2; exit 1; }
-# Only the digest lines (the show also prints its sync values).
-grep -E '^(frame|part) ' "$OUT/out"
+CAPTURE=${VORMARK_CAPTURE:-./vormark-capture}
+"${RUNNER[@]}" "$CAPTURE" "${ARGS[@]}" --wav "$OUT/show.wav" >"$OUT/out" 2>"$OUT/err" ||
+  { echo "show-digests: $CAPTURE failed:" >&2; tail -5 "$OUT/err" | tr -d '\r' >&2; exit 1; }
+# Only the digest lines (the show also prints its sync values), without the
+# carriage returns of a Windows program's lines.
+tr -d '\r' <"$OUT/out" | grep -E '^(frame|part) '
 echo "wav $(sha256sum <"$OUT/show.wav" | cut -d' ' -f1) $(stat -c %s "$OUT/show.wav")"

@@ -3,8 +3,9 @@
 #   1. sets up the cross compiler, the arm64 libraries (Debian multiarch) and
 #      qemu (scripts/deps/arm64.sh), and builds into build-arm64/ with
 #      cmake/toolchain-aarch64.cmake, using the host build's data.pak;
-#   2. the content generator built for arm64 must write the same data.pak,
-#      byte for byte, as the host's;
+#   2. its compile and link commands pass tests/flags_test.sh; the content
+#      generator built for arm64 must write the same data.pak, byte for byte,
+#      as the host's (tests/check_pak.sh);
 #   3. the whole unit suite runs under qemu-aarch64;
 #   4. the show's frame digests and soundtrack must be the ones recorded in
 #      tests/digests/ (tests/check_digests.sh), as for the x86-64 build;
@@ -50,16 +51,9 @@ LOGS=$(mktemp -d)
 trap 'rm -rf "$LOGS"' EXIT
 
 check_pak() {
-  local t=$SECONDS pak=$LOGS/data.pak
-  if ! (cd "$ARM" && "${QEMU[@]}" ./vormark-content "$pak" >/dev/null 2>"$LOGS/content.err"); then
-    say "FAIL: the arm64 content generator failed: $(tail -3 "$LOGS/content.err")"
-    return 1
-  fi
-  if ! cmp -s "$pak" "$HOST/data.pak"; then
-    say "FAIL: data.pak from the arm64 generator differs from the host's: $(cmp "$pak" "$HOST/data.pak" | head -1)"
-    return 1
-  fi
-  say "data.pak: the arm64 content generator writes the host's bytes ($(stat -c %s "$pak") bytes, $((SECONDS - t)) s)"
+  PAK_LABEL="the arm64 build" bash tests/check_pak.sh "$HOST/data.pak" "$ARM" "${QEMU[@]}" |
+    sed 's/^/arm64: /'
+  return "${PIPESTATUS[0]}"
 }
 
 check_unit() {
@@ -98,6 +92,10 @@ status=0
 t=$SECONDS
 bash tests/fmath_digest_check.sh "$ARM/vormark-fmath-digest" "${QEMU[@]}" | sed 's/^/arm64: /'
 [ "${PIPESTATUS[0]}" -eq 0 ] && say "elementary functions checked in $((SECONDS - t)) s" || status=1
+# The arm64 build's compile and link commands, as tests/flags_test.sh checks
+# the host's.
+bash tests/flags_test.sh "$ARM" | sed 's/^/arm64: /'
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
 pair check_pak -- check_unit || status=1
 SIZES=${DIGEST_SIZES:-320x240 640x480}
 set -- $SIZES

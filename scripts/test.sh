@@ -1,14 +1,16 @@
 #!/bin/bash
 # Sets everything up, builds and runs every test: the unit tests and the
 # end-to-end runs of the real binaries under Xvfb (the show's frame digests
-# with the fast paths and with the scalar path among them), the arm64 build
-# under qemu (unit suite, data.pak, frame digests and soundtrack), the Windows
-# build's tests under wine, the unit suite under ASan + UBSan, the threaded
-# tests under ThreadSanitizer, a short run of every fuzzer, and the browser
-# build in headless chromium and under node, and the releases as a viewer
-# takes them (tests/release/). No test judges a speed (the browser's frame
-# times are a benchmark, bench/web_timing.sh): a busy machine makes the run
-# longer, not red. CI runs exactly this.
+# with the fast paths, with the scalar path and under qemu-x86_64 -cpu
+# Nehalem among them), the arm64 build under qemu (flags, unit suite,
+# data.pak, frame digests, soundtrack and the elementary functions' bits), the
+# Windows build's tests under wine (digests, data.pak, flags among them), the
+# unit suite under ASan + UBSan, the threaded tests under ThreadSanitizer, a
+# short run of every fuzzer, the browser build (scripts/test-web.sh: flags,
+# headless chromium, digests, data.pak and damaged content under node), and
+# the releases as a viewer takes them (tests/release/). No test judges a speed
+# (the browser's frame times are a benchmark, bench/web_timing.sh): a busy
+# machine makes the run longer, not red. CI runs exactly this.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh arm64
@@ -31,14 +33,7 @@ echo "test: a short run of every fuzzer"
 bash scripts/fuzz.sh 8 || status=1
 
 echo "test: the browser build"
-if bash scripts/web.sh; then
-  bash tests/web/web_test.sh build-web || status=1
-  bash tests/web/node_digest.sh build-wasm build || status=1
-  bash tests/web/node_bad_content.sh build-wasm build || status=1
-else
-  echo "test: the browser build failed"
-  status=1
-fi
+bash scripts/test-web.sh build || status=1
 
 echo "test: the releases (made again from this commit: the builds above make it quick)"
 if bash scripts/release.sh; then

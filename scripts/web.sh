@@ -16,7 +16,9 @@
 # content pack from the host build in build/ (scripts/build.sh). The objects
 # and the offline renderer for node (vormark-capture.js, run as
 # `node build-wasm/vormark-capture.js ...` from a folder holding data.pak)
-# are in build-wasm/.
+# are in build-wasm/, with the content tool for node (vormark-content.js,
+# FreeType from scripts/deps/freetype.sh), which the tests run to show that
+# it writes the host's data.pak.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SERVE=0
@@ -42,17 +44,35 @@ else
   PREFIX=$(bash scripts/deps/web.sh | tail -n 1)
 fi
 [ -f "$PREFIX/lib/libSDL2.a" ] || { echo "web: no libraries in '$PREFIX'" >&2; exit 1; }
+# FreeType for the content tool under node (not part of the page): it shows
+# that the browser build writes the same data.pak (tests/web/node_pak.sh).
+if [ -n "${VORMARK_CONTENT_DEPS_PREFIX:-}" ]; then
+  FT_PREFIX=$VORMARK_CONTENT_DEPS_PREFIX
+else
+  echo "web: FreeType for the content tool (scripts/deps/freetype.sh web)"
+  FT_PREFIX=$(bash scripts/deps/freetype.sh web | tail -n 1)
+fi
+[ -f "$FT_PREFIX/lib/libfreetype.a" ] || { echo "web: no FreeType in '$FT_PREFIX'" >&2; exit 1; }
 
 echo "web: the content pack from the host build"
 BUILD_TARGETS=content JOBS=$JOBS bash scripts/build.sh >/tmp/vormark-web-host.log 2>&1 \
   || { tail -n 40 /tmp/vormark-web-host.log; exit 1; }
 
+# New prefixes (new library versions, a changed build script) have other
+# paths: CMake's cached pkg-config results would still name the old ones.
+if [ -f build-wasm/CMakeCache.txt ] &&
+   { ! grep -qx "VORMARK_DEPS_PREFIX:[A-Z]*=$PREFIX" build-wasm/CMakeCache.txt ||
+     ! grep -qx "VORMARK_CONTENT_DEPS_PREFIX:[A-Z]*=$FT_PREFIX" build-wasm/CMakeCache.txt; }; then
+  echo "web: a library prefix changed, configuring build-wasm afresh"
+  rm -rf build-wasm/CMakeCache.txt build-wasm/CMakeFiles
+fi
 echo "web: compiling to WebAssembly in build-wasm/"
 nice -n 5 cmake -S . -B build-wasm -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-web.cmake \
   -DVORMARK_DEPS_PREFIX="$PREFIX" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVORMARK_CONTENT=ON -DVORMARK_CONTENT_DEPS_PREFIX="$FT_PREFIX" \
   >/tmp/vormark-build-wasm.configure.log 2>&1 \
   || { cat /tmp/vormark-build-wasm.configure.log; exit 1; }
-nice -n 5 cmake --build build-wasm -j "$JOBS" --target vormark vormark-capture vormark-fmath-digest
+nice -n 5 cmake --build build-wasm -j "$JOBS" --target vormark vormark-capture vormark-fmath-digest vormark-content
 
 mkdir -p build-web
 cp web/index.html build-web/index.html

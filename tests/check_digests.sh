@@ -5,17 +5,21 @@
 #
 #   bash tests/check_digests.sh BUILD_DIR [RUNNER...]
 #
-# RUNNER as for scripts/show-digests.sh (qemu for the arm64 build);
-# VORMARK_SIMD passes through (scalar forces the plain paths). Environment:
-# DIGEST_SIZES (default "320x240 640x480"); DIGEST_SECONDS compares an
-# excerpt: the recorded frames up to its end (no part or WAV lines).
+# RUNNER as for scripts/show-digests.sh: qemu for the arm64 build or for the
+# x86-64 build on an older processor model, wine for the Windows build, node
+# for the browser build's offline renderer (VORMARK_CAPTURE then names the
+# program). No tolerance: every line must be the recorded one. VORMARK_SIMD
+# passes through (scalar forces the plain paths). Environment: DIGEST_SIZES
+# (default "320x240 640x480"); DIGEST_SECONDS compares an excerpt: the
+# recorded frames up to its end (no part or WAV lines); DIGEST_LABEL names the
+# run in the report (default: the build folder's name).
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:?build folder}
 shift
 RUNNER=("$@")
 SIZES=${DIGEST_SIZES:-320x240 640x480}
-LABEL="$(basename "$BUILD")${VORMARK_SIMD:+ VORMARK_SIMD=$VORMARK_SIMD}"
+LABEL="${DIGEST_LABEL:-$(basename "$BUILD")}${VORMARK_SIMD:+ VORMARK_SIMD=$VORMARK_SIMD}"
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 fail=0
@@ -47,8 +51,19 @@ for size in $SIZES; do
   else
     echo "FAIL: $LABEL $size: not as recorded in $ref (- recorded, + this build):"
     diff "$TMP/want.txt" "$TMP/got.txt" | grep '^[<>]' | head -12 | sed 's/^</  -/; s/^>/  +/'
-    echo "  frames that differ: $(diff <(grep '^frame ' "$TMP/want.txt") \
-      <(grep '^frame ' "$TMP/got.txt") | grep -c '^>')"
+    # Which frames, part by part, and whether the sound differs too.
+    differ=$(diff <(grep '^frame ' "$TMP/want.txt") <(grep '^frame ' "$TMP/got.txt") |
+      awk '$1 == ">" { print $5, $3 }' | sort -n -k1,1 -k2,2 |
+      awk '{ n++; if ($1 != p) { s = s "; part " $1 ":"; p = $1 } s = s " " $2 }
+           END { printf "%d%s", n, s }')
+    echo "  frames that differ: $differ"
+    if [ -z "${DIGEST_SECONDS:-}" ]; then
+      parts=$(diff <(grep '^part ' "$TMP/want.txt") <(grep '^part ' "$TMP/got.txt") |
+        awk '$1 == ">" { printf " %s", $3 }')
+      echo "  part digests that differ:${parts:- none}"
+      cmp -s <(grep '^wav ' "$TMP/want.txt") <(grep '^wav ' "$TMP/got.txt") &&
+        echo "  WAV: as recorded" || echo "  WAV: differs"
+    fi
     fail=1
   fi
 done
