@@ -6,13 +6,11 @@
 #   - zlib, minizip, libpng and Expat are Debian's static archives: every
 #     library pkg-config names is looked for as lib<name>.a only, and each
 #     one's private libraries (libpng's zlib ...) follow it on the link line;
-#   - glibc's own libraries (m, dl, pthread, rt) stay shared, and so does
-#     what has no static archive (SLEEF: libsleef.so.3 goes beside the
-#     programs, in lib/, found through their RUNPATH $ORIGIN/lib);
+#   - glibc's own libraries (m, dl, pthread, rt) stay shared;
 #   - libstdc++ and libgcc are linked statically.
 set(VORMARK_STATIC_PREFIX "" CACHE PATH "Prefix of scripts/deps/linux.sh: link the libraries statically (release build)")
 set(VORMARK_GLIBC_LIBS m dl pthread rt c)
-set(VORMARK_PKG_MODULES SDL2 MINIZIP PNG EXPAT XMP FREETYPE ZLIB SLEEF IMGUI)
+set(VORMARK_PKG_MODULES SDL2 MINIZIP PNG EXPAT XMP FREETYPE ZLIB IMGUI)
 
 macro(vormark_static_before_pkg)
   if(VORMARK_STATIC_PREFIX)
@@ -30,7 +28,6 @@ macro(vormark_static_before_pkg)
       endforeach()
     endforeach()
     add_link_options(-static-libgcc -static-libstdc++)
-    set(CMAKE_BUILD_RPATH "\$ORIGIN/lib")
   endif()
 endmacro()
 

@@ -2,8 +2,8 @@
 # Makes every release from the checked-out commit, into release/ (RELEASE_DIR):
 #
 #   vormark-linux-x86_64.tar.gz  the demo, the offline renderer, data.pak,
-#   vormark-linux-arm64.tar.gz   vormark.txt, LICENSE.txt, licences/, lib/
-#                                (SLEEF); the libraries linked statically
+#   vormark-linux-arm64.tar.gz   vormark.txt, LICENSE.txt, licences/; the
+#                                libraries linked statically
 #   vormark-win64.zip            scripts/release-win.sh's
 #   vormark-web.zip              the page (scripts/web.sh's build-web/), for
 #                                any static web server
@@ -47,8 +47,8 @@ fi
 mkdir -p "$OUT"
 rm -f "$OUT"/vormark-* "$OUT/SHA256SUMS"
 
-# The allowed shared libraries: glibc's parts, and what travels in lib/.
-ALLOWED='^(libc\.so\.6|libm\.so\.6|libpthread\.so\.0|libdl\.so\.2|librt\.so\.1|ld-linux-x86-64\.so\.2|ld-linux-aarch64\.so\.1|libsleef\.so\.3)$'
+# The allowed shared libraries: glibc's parts.
+ALLOWED='^(libc\.so\.6|libm\.so\.6|libpthread\.so\.0|libdl\.so\.2|librt\.so\.1|ld-linux-x86-64\.so\.2|ld-linux-aarch64\.so\.1)$'
 
 # upstream VERSION: 1:1.2.13.dfsg-1+deb12u1 -> 1.2.13
 upstream() { sed -E 's/^[0-9]+://; s/[-+~].*$//; s/\.dfsg$//' <<<"$1"; }
@@ -80,23 +80,20 @@ linux_release() {
 
   rel=$build/$name
   rm -rf "$rel"
-  mkdir -p "$rel/licences" "$rel/lib"
+  mkdir -p "$rel/licences"
   local p needed=() glibc lib
   for p in vormark vormark-capture; do
     "$strip" -o "$rel/$p" "$build/$p"
     mapfile -t -O "${#needed[@]}" needed < <("$readelf" -d "$rel/$p" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
   done
   cp "$ROOT/build/data.pak" "$rel/data.pak"
-  lib=$(readlink -f "/usr/lib/$triple/libsleef.so.3")
-  cp "$lib" "$rel/lib/libsleef.so.3"
-  chmod 644 "$rel/lib/libsleef.so.3"
-  # Only glibc's parts and what travels in lib/.
+  # Only glibc's parts.
   mapfile -t needed < <(printf '%s\n' "${needed[@]}" | sort -u)
   for lib in "${needed[@]}"; do
     grep -qE "$ALLOWED" <<<"$lib" || { say "$name: the programs need $lib, which is not allowed"; exit 1; }
   done
-  # The newest glibc symbol version any of the programs (or lib/) needs.
-  glibc=$(for p in "$rel/vormark" "$rel/vormark-capture" "$rel/lib/libsleef.so.3"; do
+  # The newest glibc symbol version any of the programs needs.
+  glibc=$(for p in "$rel/vormark" "$rel/vormark-capture"; do
             "$objdump" -T "$p" | grep -oE 'GLIBC_[0-9]+(\.[0-9]+)+' ; done |
           sed 's/GLIBC_//' | sort -V | tail -n 1)
   [ -n "$glibc" ] || { say "$name: no glibc version found"; exit 1; }
@@ -107,11 +104,11 @@ linux_release() {
   text=${text//@arch@/$arch}
   text=${text//@glibc@/$glibc}
   text=${text//@commit@/$COMMIT}
-  text=${text//@needed@/$(printf '%s\n' "${needed[@]}" | grep -v '^libsleef' | paste -sd' ' - | sed 's/ /, /g')}
+  text=${text//@needed@/$(printf '%s\n' "${needed[@]}" | paste -sd' ' - | sed 's/ /, /g')}
   v=$(sed -n 's/^source libsdl2 //p' "$prefix/manifest.txt"); text=${text//@libsdl2@/$(upstream "$v")}
   v=$(sed -n 's/^source libxmp //p' "$prefix/manifest.txt"); text=${text//@libxmp@/$(upstream "$v")}
   v=$(sed -n 's/^source imgui //p' "$prefix/manifest.txt"); text=${text//@imgui@/$(upstream "$v")}
-  for p in zlib1g-dev:zlib libpng-dev:libpng libexpat1-dev:expat libsleef-dev:sleef; do
+  for p in zlib1g-dev:zlib libpng-dev:libpng libexpat1-dev:expat; do
     v=$(dpkg-query -W -f='${Version}' "${p%%:*}:$deb")
     text=${text//@${p#*:}@/$(upstream "$v")}
   done
@@ -137,7 +134,6 @@ linux_release() {
     lic zlib-minizip.txt /usr/share/doc/zlib1g/copyright
     lic libpng.txt /usr/share/doc/libpng16-16/copyright
     lic expat.txt /usr/share/doc/libexpat1/copyright
-    lic sleef.txt /usr/share/doc/libsleef3/copyright
     lic gcc-runtime.txt /usr/share/doc/libstdc++6/copyright
     lic dejavu-fonts.txt /usr/share/doc/fonts-dejavu-core/copyright
   )

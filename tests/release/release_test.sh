@@ -46,7 +46,7 @@ fi
 
 WORK=$(mktemp -d /tmp/vormark-release-test-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
-ALLOWED='^(libc\.so\.6|libm\.so\.6|libpthread\.so\.0|libdl\.so\.2|librt\.so\.1|ld-linux-x86-64\.so\.2|ld-linux-aarch64\.so\.1|libsleef\.so\.3)$'
+ALLOWED='^(libc\.so\.6|libm\.so\.6|libpthread\.so\.0|libdl\.so\.2|librt\.so\.1|ld-linux-x86-64\.so\.2|ld-linux-aarch64\.so\.1)$'
 
 # The recorded digests of the excerpt: every 30th frame (30 fps) up to its end.
 REF=$ROOT/tests/digests/show-320x240.txt
@@ -58,7 +58,7 @@ check_linux() {
   mkdir -p "$dir/unpacked" "$dir/elsewhere"
   tar -xzf "$OUT/$name.tar.gz" -C "$dir/unpacked" || { bad "$name: cannot unpack"; return; }
   local rel=$dir/unpacked/$name
-  for p in vormark vormark-capture data.pak vormark.txt LICENSE.txt lib/libsleef.so.3 \
+  for p in vormark vormark-capture data.pak vormark.txt LICENSE.txt \
            licences/LGPL-2.1.txt licences/libxmp.txt licences/SDL2.txt; do
     [ -f "$rel/$p" ] || bad "$name: $p is missing"
   done
