@@ -6,7 +6,7 @@
 #include "scene/xml_error.h"
 
 // The status after a content error in a scene description ("Error in XML:
-// ..."), as exit(-1) gave it.
+// ..."): -1 as the system reports it.
 constexpr int kSceneErrorStatus = 255;
 // The status after an archive named by a zfile element that cannot be used.
 constexpr int kContentErrorStatus = 1;

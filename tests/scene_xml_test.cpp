@@ -393,7 +393,7 @@ void EndOnError(const XmlError& error) {
     exit(status);
 }
 
-// The error report's box text goes to stderr; the status is -1.
+// The error report's box text goes to stderr; the status is 255.
 void ExpectXMLError(std::initializer_list<std::string> lines, const std::string& text) {
     Scene scene;
     EXPECT_EXIT(
