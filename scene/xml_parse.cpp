@@ -121,9 +121,9 @@ XmlError Scene::LoadXML(MemFile file, float timeOffset) {
         }
         line[textLength] = '\n';
         bool final = file.pos >= file.size;
-        if (XML_Parse(parser, line, textLength + 1, final) == XML_STATUS_ERROR) {
-            // Stopped by a handler's error, or the text is not well formed.
-            if (Failed()) break;
+        int status = XML_Parse(parser, line, textLength + 1, final);
+        if (Failed()) break;  // a handler's error, which stopped the parser
+        if (status == XML_STATUS_ERROR) {
             int at = (int)XML_GetCurrentLineNumber(parser);
             snprintf(text, sizeof(text), "parse error at line %d: %s", at,
                      XML_ErrorString(XML_GetErrorCode(parser)));
