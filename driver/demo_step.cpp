@@ -8,10 +8,12 @@
 #include "driver/demo.h"
 #include "driver/music.h"
 #include "driver/pack_path.h"
+#include "driver/scene_error.h"
 #include "driver/show_end.h"
 #include "media/compose.h"
 #include "media/datapack.h"
 #include "media/png.h"
+#include "parts/part_common.h"
 #include "parts/part_table.h"
 #include "render3d/renderer.h"
 
@@ -85,9 +87,17 @@ static void StepStart(DemoMachine& m) {
 }
 
 // One part's init. The loading image stays up, nothing is presented; the
-// window's events are handled so that Escape works while loading.
+// window's events are handled so that Escape works while loading. A scene
+// description the part could not use is shown here and ends the show with
+// its status (the host ends the program).
 static void StepLoading(DemoMachine& m) {
+    PartLoadError = XmlError();
     PartTable[m.partsLoaded].init();
+    if (int status = ReportSceneError(PartLoadError)) {
+        m.exitStatus = status;
+        m.stage = DEMO_OVER;
+        return;
+    }
     PumpDisplayEvents();
     if (++m.partsLoaded < kPartCount) return;
     PartsInitSeconds = Now() - m.loadStart;

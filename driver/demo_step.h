@@ -25,7 +25,9 @@ struct DemoMachine {
     int offlineMusic = 0;    // 1: the host renders the music itself (lock-step)
     int failed = 0;          // 1: the Screen could not be allocated; nothing shown
     int musicLoaded = 0;     // 1: the module could be loaded when the show began
-    int exitStatus = 0;      // the process's status once over (1: no music to play, 3: empty show)
+    int exitStatus = 0;      // the process's status once over (1: no music to play, 3: empty
+                             // show; 255 or 1: a scene description a part could not use,
+                             // see scene_error.h)
     unsigned partsShown = 0; // bit P set once part P has drawn a frame
     double loadStart = 0.0;  // monotonic seconds when the parts' loading began
 };
@@ -34,7 +36,8 @@ extern DemoMachine Demo;
 // Advances the demo by one step. Returns 1 while there is more to do, 0 once
 // the show is over (CurrentPart past the last part, or the music has played
 // out) or could not start (Demo.failed; or the music cannot be played, with
-// a box and Demo.exitStatus 1). The first step allocates the Screen, so
+// a box and Demo.exitStatus 1; or a part's scene description cannot be used,
+// with its box or line and Demo.exitStatus 255 or 1). The first step allocates the Screen, so
 // ScreenWidth and ScreenHeight must be set before it. With offlineMusic the
 // host renders the music and decides itself when to stop.
 int DemoStep();

@@ -48,7 +48,8 @@ int main(int, char**) {
         CloseDisplay();
         return 1;
     }
-    // The show is over (or its music could not be played). Nothing loaded is
+    // The show is over (or its music could not be played, or a scene
+    // description could not be used: Demo.exitStatus). Nothing loaded is
     // released: the process ends here, as after Escape, so no destructor runs
     // while the audio thread plays.
     CloseDisplay();

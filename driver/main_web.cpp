@@ -19,7 +19,6 @@
 #include "driver/music.h"
 #include "driver/present.h"
 #include "parts/part_table.h"
-#include "scene/xml_loader.h"
 
 namespace {
 
@@ -52,10 +51,6 @@ WebState Web;
     emscripten_force_exit(status);
 }
 
-// A scene description the program cannot use ends it, as on the desktop; the
-// message naming it is already on stderr, where the page reads it.
-void ContentErrorExit(int status) { End(status == 0 ? 1 : status); }
-
 // A timing run shows every hundredth frame only: the browser's compositor
 // would otherwise take its share of the processor from the frames being timed
 // (the draw time excludes presenting either way).
@@ -78,8 +73,9 @@ void Frame() {
     if (!more) {
         if (Demo.failed)
             fprintf(stderr, "vormark: cannot allocate a %dx%d screen\n", ScreenWidth, ScreenHeight);
-        // Over: the show's end (0) or music that cannot be played (its box
-        // is on stderr, where the page reads it).
+        // Over: the show's end (0), music that cannot be played or a scene
+        // description that cannot be used (its box or line is on stderr,
+        // where the page reads it).
         End(Demo.failed ? 1 : Demo.exitStatus);
     }
 }
@@ -112,7 +108,6 @@ EMSCRIPTEN_KEEPALIVE int vormark_start(int width, int height, int sound, int tim
         fprintf(stderr, "vormark: cannot open the display: %s\n", DisplayError());
         return 0;
     }
-    XMLFatalExit = ContentErrorExit;
     Web = WebState();
     Web.running = 1;
     Web.timing = timingFps > 0;

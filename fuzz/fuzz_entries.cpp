@@ -16,7 +16,6 @@
 #include "media/memfile.h"
 #include "media/png.h"
 #include "scene/scene.h"
-#include "scene/xml_loader.h"
 
 namespace {
 
@@ -60,13 +59,6 @@ struct PackSwap {
         Pack.isOpen = isOpen;
     }
 };
-
-// What a fatal content error of the XML loader throws here instead of
-// ending the process.
-struct FatalContentError {
-    int status;
-};
-[[noreturn]] void ThrowFatal(int status) { throw FatalContentError{status}; }
 
 }  // namespace
 
@@ -235,19 +227,15 @@ int FuzzSceneXML(const uint8_t* data, size_t size) {
     {
         PackSwap swap;
         Pack.Open(path.c_str());
-        struct HookSwap {
-            void (*previous)(int) = XMLFatalExit;
-            HookSwap() { XMLFatalExit = ThrowFatal; }
-            ~HookSwap() { XMLFatalExit = previous; }
-        } hook;
         Scene scene;
-        try {
-            scene.LoadXML(MakeFile("fuzz.xml", data, xmlSize), 0.5f);
+        XmlError error = scene.LoadXML(MakeFile("fuzz.xml", data, xmlSize), 0.5f);
+        if (error.kind == XML_NO_ERROR) {
             scene.timeStep = 1.0f / 30;
             for (int i = 0; i < 3; i++) scene.Update();
-        } catch (const FatalContentError&) {
-            // The demo ends here with a message; the scene is released.
+        } else if (!error.text[0] || strcmp(error.file, "fuzz.xml") != 0) {
+            abort();  // a refusal always names the description and says why
         }
+        // After an error the demo ends with its message; the scene is released.
     }
     unlink(path.c_str());
     return 0;

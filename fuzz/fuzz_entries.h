@@ -19,7 +19,7 @@ int FuzzLWO2(const uint8_t* data, size_t size);
 int FuzzMotion(const uint8_t* data, size_t size);
 // The bytes as an XML scene description followed by the files it names:
 // every "\n@@name\n" starts a file that the data pack serves (see
-// SplitBundle). Fatal content errors unwind instead of ending the process.
+// SplitBundle). A content error comes back from the loader like any result.
 int FuzzSceneXML(const uint8_t* data, size_t size);
 // The bytes as an XM module through our sync table reader.
 int FuzzXMSync(const uint8_t* data, size_t size);

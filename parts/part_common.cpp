@@ -23,8 +23,13 @@ int LoadSceneTexture(Scene& scene, const char* name) {
     return slot;
 }
 
+XmlError PartLoadError;
+
 int LoadSceneXML(Scene& scene, const char* name) {
-    return scene.LoadXML(Pack.Load(name), 0.0f);
+    XmlError error = scene.LoadXML(Pack.Load(name), 0.0f);
+    if (error.kind == XML_NO_ERROR) return 1;
+    if (PartLoadError.kind == XML_NO_ERROR) PartLoadError = error;
+    return 0;
 }
 
 void ResetBeatClock(BeatClock& clock) { clock.store(0.0f); }

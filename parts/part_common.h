@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/image.h"
+#include "scene/xml_error.h"
 
 class Scene;
 
@@ -25,8 +26,17 @@ Image LoadLayer(const char* fullName, const char* name320);
 int LoadSceneTexture(Scene& scene, const char* name);
 
 // Fills the scene from an XML scene description with a time offset of 0.
-// Returns LoadXML's result.
+// Returns 1 when the whole description was read. Otherwise the loader's
+// error goes to PartLoadError (the first one only) and 0 is returned; the
+// init goes on with what the scene holds (the code after each load copes
+// with a scene of fewer meshes), and the driver decides what to do about
+// the error once the part's init has returned.
 int LoadSceneXML(Scene& scene, const char* name);
+
+// The first scene description error of the parts' init, kind XML_NO_ERROR
+// while there is none. The driver clears it before each part's init and
+// reads it after.
+extern XmlError PartLoadError;
 
 // Beat clocks: seconds since the part's last trigger, starting at
 // kBeatClockStart so that short effects stay off until the first trigger.

@@ -6,6 +6,13 @@
 // damaged mesh is told from a missing one. Every step is linear in the file
 // (vertex normals n log n), and a mesh is bounded by kMaxMeshVertices and
 // kMaxMeshTriangles before anything of its size is allocated.
+//
+// Index of this file (search for "[SECTION] name"):
+//   [SECTION] Tables: what the chunk reader collects
+//   [SECTION] Byte readers and the refusal
+//   [SECTION] Chunk readers: FORM, PNTS, POLS, TAGS, PTAG, VMAP, SURF, CLIP
+//   [SECTION] Mesh builder: the tables into the Mesh
+//   [SECTION] Mesh::LoadLWO2
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +27,8 @@
 #include "scene/scene.h"
 
 namespace {
+
+// [SECTION] Tables: what the chunk reader collects
 
 struct LwoTriangle {
     int index[3];
@@ -73,6 +82,8 @@ constexpr int kMaxFormDepth = 8;
 static_assert(kMaxMeshTriangles == 65536, "the refusal text names the limit");
 const char* const kTooManyTriangles = "more than 65536 triangles";
 
+// [SECTION] Byte readers and the refusal
+
 uint16_t U16(const uint8_t* p) { return (uint16_t)(p[0] << 8 | p[1]); }
 uint32_t U32(const uint8_t* p) {
     return (uint32_t)p[0] << 24 | (uint32_t)p[1] << 16 | (uint32_t)p[2] << 8 | p[3];
@@ -103,6 +114,8 @@ bool ReadS0(LwoTables& t, size_t& pos, size_t end, std::string& out) {
 }
 
 bool ReadChunk(LwoTables& t, size_t start, size_t limit, int depth);
+
+// [SECTION] Chunk readers: FORM, PNTS, POLS, TAGS, PTAG, VMAP, SURF, CLIP
 
 bool ReadForm(LwoTables& t, size_t start, size_t end, int depth) {
     if (end - start < 12) return Refuse(t, "FORM without a type");
@@ -281,6 +294,8 @@ bool ReadChunk(LwoTables& t, size_t start, size_t limit, int depth) {
     return true;
 }
 
+// [SECTION] Mesh builder: the tables into the Mesh
+
 // The part after the last '/', cut to the 19 characters of the record field.
 void CopyImageName(char (&dest)[20], const std::string& path) {
     size_t slash = path.rfind('/');
@@ -389,6 +404,8 @@ int Build(Mesh& mesh, LwoTables& t) {
 }
 
 }  // namespace
+
+// [SECTION] Mesh::LoadLWO2
 
 int Mesh::LoadLWO2(MemFile file, LWO2Summary* summary) {
     ReleaseGeometry();

@@ -7,6 +7,7 @@
 
 #include "media/memfile.h"
 #include "scene/motion.h"
+#include "scene/xml_error.h"
 
 constexpr int kMaxSurfaces = 20;
 constexpr int kMaxTextureSlots = 256;
@@ -158,7 +159,11 @@ public:
     // here so that they are released with it.
     Scene* childScene = nullptr;
 
-    int LoadXML(MemFile file, float timeOffset);
+    // Fills the scene from an XML scene description (scene/xml_*.cpp) and
+    // releases the file. Stops at the first content error and returns it,
+    // kind XML_NO_ERROR when the whole description was read; what was built
+    // before the error stays in the scene. Never ends the program.
+    XmlError LoadXML(MemFile file, float timeOffset);
     Mesh* AddMesh();
     SceneObject* AddObject(Mesh* mesh);
     // The same, appending after `last`, which must be the list's last entry

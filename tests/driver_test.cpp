@@ -12,7 +12,10 @@
 #include "driver/music.h"
 #include "media/compose.h"
 #include "media/datapack.h"
+#include "base/msgbox.h"
+#include "parts/part_common.h"
 #include "parts/part_table.h"
+#include "scene/scene.h"
 #include "tests/test_util.h"
 
 // A clock under the test's control: counts are microseconds; every read
@@ -275,6 +278,56 @@ TEST_F(ScreenFixture, DemoStepRunsOneStageStepAtATime) {
 
     StopMusic();
     CurrentPart = 0;
+    Demo = DemoMachine{};
+    for (int i = 0; i < 9; i++) PartTable[i] = saved[i];
+}
+
+// A part whose scene description cannot be used: the loader returns the
+// error to the part, the loading step shows it (the line on stdout, the box
+// text on stderr) and the machine is over with status 255, in this process;
+// the parts after it are not loaded.
+static Scene* damagedScene;
+static void LoadDamagedScene() { LoadSceneXML(*damagedScene, "damaged.xml"); }
+
+TEST_F(ScreenFixture, DemoStepEndsOnAPartsSceneError) {
+    ScopedDir dir;
+    WriteFile("damaged.xml", "<demo>\r\n<scene>\r\n</scene>\r\n<object name=\"o\"/>\r\n</demo>\r\n");
+    FreeImage(Screen);
+    free(ScreenRows);
+    ScreenRows = nullptr;
+    DemoPart saved[9];
+    for (int i = 0; i < 9; i++) saved[i] = PartTable[i];
+    void (*inits[9])() = {CountInit<0>, LoadDamagedScene, CountInit<2>, CountInit<3>, CountInit<4>,
+                          CountInit<5>, CountInit<6>, CountInit<7>, CountInit<8>};
+    for (int i = 0; i < 9; i++) {
+        initCalls[i] = 0;
+        PartTable[i] = {inits[i], CountShowRender, IgnoreSync, "stand-in"};
+    }
+    Scene scene;
+    damagedScene = &scene;
+    int savedBoxes = MessageBoxesEnabled;
+    MessageBoxesEnabled = 0;
+    Demo = DemoMachine{};
+    Demo.offlineMusic = 1;
+
+    ASSERT_EQ(DemoStep(), 1);  // start-up
+    ASSERT_EQ(DemoStep(), 1);  // part 1
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int more = DemoStep();     // part 2: its description fails
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(more, 0);
+    EXPECT_EQ(Demo.stage, DEMO_OVER);
+    EXPECT_EQ(Demo.exitStatus, 255);
+    EXPECT_NE(out.find("XML: error in the scene description damaged.xml; the program ends"),
+              std::string::npos) << out;
+    EXPECT_NE(err.find("Error in XML:  <object> without a scene ????"), std::string::npos) << err;
+    EXPECT_EQ(DemoStep(), 0);  // and stays over
+    for (int i = 2; i < 9; i++) EXPECT_EQ(initCalls[i], 0) << i;
+
+    MessageBoxesEnabled = savedBoxes;
+    PartLoadError = XmlError();
     Demo = DemoMachine{};
     for (int i = 0; i < 9; i++) PartTable[i] = saved[i];
 }

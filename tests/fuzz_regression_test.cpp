@@ -13,8 +13,9 @@
 
 #include "fuzz/fuzz_entries.h"
 #include "media/memfile.h"
+#include "base/msgbox.h"
+#include "driver/scene_error.h"
 #include "scene/scene.h"
-#include "scene/xml_loader.h"
 #include "test_util.h"
 
 namespace {
@@ -82,49 +83,41 @@ TEST(FuzzRegression, MotionKeysAtFarApartTimesInterpolate) {
     }
 }
 
-// A fatal content error reaches XMLFatalExit from inside an element handler;
-// a tool that unwinds from there gets the elements made so far in the scene
-// and nothing left behind (the sanitizer run checks the parser is freed).
-TEST(FuzzRegression, FatalXMLErrorUnwindsThroughTheExitHook) {
-    struct Fatal {
-        int status;
-    };
-    void (*previous)(int) = XMLFatalExit;
-    XMLFatalExit = [](int status) { throw Fatal{status}; };
+// A content error met inside an element handler comes back from LoadXML
+// with the elements made so far in the scene and nothing left behind (the
+// sanitizer run checks the parser and the file are freed).
+TEST(FuzzRegression, ContentErrorReturnsFromInsideAHandler) {
     std::string xml = ReadFile(RegressionDir("scene_xml") + "/fatal-error-releases-parser.xml");
     ASSERT_FALSE(xml.empty());
-    int status = 0;
     Scene scene;
-    try {
-        scene.LoadXML(MakeMemFile("fatal.xml", xml), 0);
-    } catch (const Fatal& f) {
-        status = f.status;
-    }
-    XMLFatalExit = previous;
-    EXPECT_EQ(status, -1);
+    testing::internal::CaptureStdout();
+    XmlError error = scene.LoadXML(MakeMemFile("fatal.xml", xml), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(error.kind, XML_CONTENT_ERROR);
+    EXPECT_STREQ(error.text, "Error in XML: missing.lwo Could not open");
+    EXPECT_STREQ(error.file, "fatal.xml");
+    EXPECT_EQ(error.line, 3);
     EXPECT_EQ(scene.meshCount, 1);  // the mesh made before the error stays
-    EXPECT_EQ(XMLFatalExit, previous);
 }
 
 // An element that needs a scene, after the end tag of the scene: the box
-// text has an empty subject, so a line on standard output names the
-// description that stopped the program.
-TEST(FuzzRegression, FatalXMLErrorNamesTheDescription) {
-    struct Fatal {};
-    void (*previous)(int) = XMLFatalExit;
-    XMLFatalExit = [](int) { throw Fatal{}; };
+// text has an empty subject, so the error names the description, and so
+// does the line on standard output with which the program ends.
+TEST(FuzzRegression, ContentErrorNamesTheDescription) {
     Scene scene;
+    XmlError error = scene.LoadXML(
+        MakeMemFile("stray.xml", "<demo>\n<scene>\n</scene>\n<object name=\"o\"/>\n</demo>\n"), 0);
+    EXPECT_STREQ(error.text, "Error in XML:  <object> without a scene ????");
+    EXPECT_STREQ(error.file, "stray.xml");
+    int savedBoxes = MessageBoxesEnabled;
+    MessageBoxesEnabled = 0;
     testing::internal::CaptureStdout();
-    bool ended = false;
-    try {
-        scene.LoadXML(MakeMemFile("stray.xml", "<demo>\n<scene>\n</scene>\n<object name=\"o\"/>\n"
-                                               "</demo>\n"),
-                      0);
-    } catch (const Fatal&) {
-        ended = true;
-    }
+    testing::internal::CaptureStderr();
+    int status = ReportSceneError(error);
     std::string out = testing::internal::GetCapturedStdout();
-    XMLFatalExit = previous;
-    EXPECT_TRUE(ended);
+    std::string err = testing::internal::GetCapturedStderr();
+    MessageBoxesEnabled = savedBoxes;
+    EXPECT_EQ(status, 255);
     EXPECT_NE(out.find("stray.xml"), std::string::npos) << out;
+    EXPECT_NE(err.find("Error in XML:  <object> without a scene ????"), std::string::npos) << err;
 }

@@ -7,6 +7,11 @@
 #     higher layer's header is compiled with the exact command line the build
 #     uses for a file of the lower layer (from compile_commands.json), and
 #     must fail; the same probe with a header of its own layer must compile.
+#  3. Loaders return their errors and the driver decides: no object of the
+#     libraries that load content or call the loaders (base, media, scene,
+#     parts) calls exit, _Exit, _exit, quick_exit, abort or assert's failure
+#     routine. (render3d is not checked: InitRenderer stops the program when
+#     its polygon pool cannot be allocated at start-up.)
 #
 #   bash tests/layers_test.sh BUILD_DIR
 set -uo pipefail
@@ -102,5 +107,26 @@ driver driver/demo.h tools/capture/wav.h
 PROBES
 if [ $fail -eq 0 ]; then
   echo "layers: upward includes are refused by the build"
+fi
+
+# The process-ending calls, by the undefined symbols of each library's objects.
+ends=0
+for layer in base media scene parts; do
+  lib=$BUILD/$layer/libvormark_$layer.a
+  if [ ! -f "$lib" ]; then
+    echo "layers: $lib is missing (build the library first)"
+    fail=1
+    continue
+  fi
+  while read -r where; do
+    echo "layers: $where ends the program; only the driver may"
+    ends=1
+  done < <(nm -A -u "$lib" 2>/dev/null |
+           awk '$NF ~ /^(exit|_Exit|_exit|quick_exit|abort|__assert_fail)$/ { print $1, $NF }')
+done
+if [ $ends -eq 0 ]; then
+  echo "layers: base, media, scene and parts never end the program"
+else
+  fail=1
 fi
 exit $fail

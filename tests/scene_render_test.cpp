@@ -321,9 +321,9 @@ TEST_F(RenderSceneTest, WrittenContentLoadsAndRenders) {
     s.textures[0].LoadTexture(BytesFile("cube.png", png));
     s.textureCount = 1;
     testing::internal::CaptureStdout();
-    int ok = s.LoadXML(Pack.Load("scene.xml"), 0);
+    XmlError error = s.LoadXML(Pack.Load("scene.xml"), 0);
     std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_EQ(ok, 1) << out;
+    ASSERT_EQ(error.kind, XML_NO_ERROR) << error.text << "\n" << out;
     ASSERT_EQ(s.meshCount, 1);
     EXPECT_EQ(s.meshes->triangleCount, 12);
     EXPECT_EQ(s.meshes->surfaceTexture[0], &s.textures[0]);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/scene_error.h"
 #include "media/datapack.h"
 #include "scene/xml_loader.h"
 #include "tests/scene_test_util.h"
@@ -29,7 +30,8 @@ MemFile XML(std::initializer_list<std::string> lines, const char* name = "scene.
 // Loads with stdout captured; returns what the loader printed.
 std::string Load(Scene& scene, MemFile file, float timeOffset = 0) {
     testing::internal::CaptureStdout();
-    EXPECT_EQ(scene.LoadXML(file, timeOffset), 1);
+    XmlError error = scene.LoadXML(file, timeOffset);
+    EXPECT_EQ(error.kind, XML_NO_ERROR) << error.text;
     return testing::internal::GetCapturedStdout();
 }
 
@@ -382,13 +384,22 @@ TEST_F(XMLTest, ObjectsFindTheFirstLeadingMeshAmongMany) {
 
 // --- exits --------------------------------------------------------------------
 
-// The error report's box text goes to stderr; the status is -1.
+// The loader returns its error; the program shows it and ends with its
+// status, as the demo's loading step does (the loader's own returned errors
+// are checked in scene_xml_errors_test.cpp).
+void EndOnError(const XmlError& error) {
+    int status = ReportSceneError(error);
+    fflush(stdout);
+    exit(status);
+}
+
+// The error report's box text goes to stderr; the status is 255.
 void ExpectXMLError(std::initializer_list<std::string> lines, const std::string& text) {
     Scene scene;
     EXPECT_EXIT(
         {
             MessageBoxesEnabled = 0;
-            scene.LoadXML(XML(lines), 0);
+            EndOnError(scene.LoadXML(XML(lines), 0));
         },
         testing::ExitedWithCode(255), text);
 }
@@ -462,7 +473,7 @@ TEST_F(XMLDeathTest, DescriptionsThatDoNotParseStopNamingTheFileAndLine) {
         EXPECT_EXIT(
             {
                 MessageBoxesEnabled = 0;
-                scene.LoadXML(MakeMemFile("bad.xml", c.text), 0);
+                EndOnError(scene.LoadXML(MakeMemFile("bad.xml", c.text), 0));
             },
             testing::ExitedWithCode(255), c.message)
             << c.what;
@@ -475,9 +486,9 @@ TEST_F(XMLDeathTest, ZFileNamesThatLeaveTheContentAreRefused) {
         EXPECT_EXIT(
             {
                 MessageBoxesEnabled = 0;
-                scene.LoadXML(XML({"<demo>", std::string("<zfile filename=\"") + name + "\"/>",
-                                   "</demo>"}),
-                              0);
+                EndOnError(scene.LoadXML(
+                    XML({"<demo>", std::string("<zfile filename=\"") + name + "\"/>", "</demo>"}),
+                    0));
             },
             testing::ExitedWithCode(255), "Error in XML: scene.xml <zfile> names .*relative")
             << name;
@@ -489,7 +500,7 @@ TEST_F(XMLDeathTest, LastLineWithoutLineFeedEndsWithFailure) {
     EXPECT_EXIT(
         {
             MessageBoxesEnabled = 0;
-            scene.LoadXML(MakeMemFile("cut.xml", "<demo>\r\n</demo>"), 0);
+            EndOnError(scene.LoadXML(MakeMemFile("cut.xml", "<demo>\r\n</demo>"), 0));
         },
         testing::ExitedWithCode(255), "cut.xml has a line without a line feed");
 }
@@ -499,13 +510,14 @@ TEST_F(XMLDeathTest, ZFileFailuresEndWithAFailureStatus) {
     EXPECT_EXIT(
         {
             MessageBoxesEnabled = 0;
-            scene.LoadXML(XML({"<demo>", "<zfile/>", "</demo>"}), 0);
+            EndOnError(scene.LoadXML(XML({"<demo>", "<zfile/>", "</demo>"}), 0));
         },
         testing::ExitedWithCode(kContentErrorStatus), "zfile: No Filename specified!");
     EXPECT_EXIT(
         {
             MessageBoxesEnabled = 0;
-            scene.LoadXML(XML({"<demo>", R"(<zfile filename="nothere.pak"/>)", "</demo>"}), 0);
+            EndOnError(
+                scene.LoadXML(XML({"<demo>", R"(<zfile filename="nothere.pak"/>)", "</demo>"}), 0));
         },
         testing::ExitedWithCode(kContentErrorStatus),
         "Data pack nothere.pak cannot be read: not found(.|\n)*"

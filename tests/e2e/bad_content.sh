@@ -4,7 +4,7 @@
 # into a folder holding data.pak, and the offline renderer runs three
 # seconds of the show at 320x240. It must either go on (status 0, the
 # part's fallback for what it could not load) or stop with a message naming
-# the file and a non-zero status (1, or 255 for the exit(-1) that follows an
+# the file and a non-zero status (1, or 255 for the end that follows an
 # error in a scene description) - never a signal, a hang or a sanitizer
 # report. Some kinds of damage have one right outcome, checked as such (see
 # expect_of): a named pipe or a folder in a content file's place is skipped

@@ -29,7 +29,7 @@ done
 kill -0 "$pid" 2>/dev/null && fail "the demo did not end after the message box"
 wait "$pid"; rc=$?
 echo "exit status $rc"
-# exit(-1) shows as 255; 129..192 would be a signal.
+# A content error ends with 255; 129..192 would be a signal.
 [ "$rc" -ne 0 ] && { [ "$rc" -lt 128 ] || [ "$rc" -eq 255 ]; } || fail "expected a non-zero status (not a signal), got $rc"
 grep -q "Error in XML: intro.xml Could not open" err.txt || fail "no message naming intro.xml: $(cat err.txt)"
 if grep -qi "sanitizer\|segmentation\|abort" out.txt err.txt; then fail "$(cat out.txt err.txt)"; fi

@@ -79,4 +79,15 @@ if (cd "$work" && "$inspect" bad.xml >/dev/null 2>&1); then
 else
   echo "ok: bad.xml refused"
 fi
+# A refused description is reported with its line and the loader's message,
+# and the inspector goes on with the next file (in the same process).
+want=$(printf '%s\n' bad.xml "  error: refused by the scene loader at line 2: Error in XML: ball has incorrect radius" \
+  scene.xml "mesh ball vertices 72 triangles 64" "object o mesh ball keys 6" "camera keys 2")
+rc=0
+got=$(cd "$work" && "$inspect" bad.xml scene.xml 2>/dev/null) || rc=$?
+if [ $rc -ne 1 ] || [ "$got" != "$want" ]; then
+  echo "FAIL: bad.xml then scene.xml: status $rc, printed:"; echo "$got"; fail=1
+else
+  echo "ok: bad.xml refused with its line, scene.xml still read"
+fi
 exit $fail

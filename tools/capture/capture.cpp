@@ -435,6 +435,16 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vormark-capture: cannot allocate the screen\n");
         return 1;
     }
+    if (Demo.exitStatus) {
+        // A scene description stopped the show (its message is out): the
+        // capture ends as the demo does, with nothing written.
+        if (videoPipe) {
+            ClosePipe(videoPipe);
+            remove(videoTemp.c_str());
+        }
+        fflush(stdout);
+        _Exit(Demo.exitStatus);
+    }
     Progress(true);
 
     // An empty show (3) still writes what was asked for.

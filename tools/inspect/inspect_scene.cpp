@@ -1,11 +1,15 @@
 // Scene content through the scene loaders: LWO2 meshes, SMOT motion files
 // and XML scene descriptions.
-#include <sys/wait.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
-#include <cstdlib>
-#include <string>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include "media/datapack.h"
 #include "base/debug_log.h"
@@ -56,49 +60,51 @@ int InspectMotion(const char* path) {
     return 0;
 }
 
-// The scene loader ends the program on content errors, so each description
-// is loaded in a child process; the names it refers to are looked up beside
-// the file (loose files) and in a data.pak there.
+// A description is loaded in this process: the loader returns its errors.
+// The names it refers to are looked up beside the file (loose files) and in
+// a data.pak there, so the working folder and the data pack are changed for
+// the load and put back afterwards.
 int InspectXML(const char* path) {
+    MemFile file = ReadWholeFile(path);
+    std::error_code failed;
+    std::filesystem::path home = std::filesystem::current_path(failed);
+    std::filesystem::path dir = std::filesystem::path(path).parent_path();
+    if (!failed && !dir.empty()) std::filesystem::current_path(dir, failed);
+    if (failed) {
+        FreeMemFile(file);
+        printf("  error: cannot go to the folder of %s\n", path);
+        return 1;
+    }
+    // The process's pack goes aside; the load's pack is released with `aside`.
+    DataPack aside;
+    auto swapPacks = [&aside] {
+        std::swap(aside.zip, Pack.zip);
+        std::swap(aside.isOpen, Pack.isOpen);
+        std::swap(aside.index, Pack.index);
+    };
+    swapPacks();
+    Pack.Open("data.pak");
+    // The loader's progress lines go to stderr; stdout keeps the summary.
     fflush(stdout);
-    pid_t child = fork();
-    if (child < 0) {
-        printf("  error: cannot start the loader\n");
+    int out = dup(1);
+    dup2(2, 1);
+    Scene scene;
+    XmlError error = scene.LoadXML(file, 0);
+    fflush(stdout);
+    dup2(out, 1);
+    close(out);
+    swapPacks();
+    std::filesystem::current_path(home, failed);
+    if (error.kind != XML_NO_ERROR) {
+        printf("  error: refused by the scene loader at line %d: %s\n", error.line, error.text);
         return 1;
     }
-    if (child == 0) {
-        MemFile file = ReadWholeFile(path);
-        std::string dir(path);
-        size_t slash = dir.rfind('/');
-        if (slash != std::string::npos && chdir(dir.substr(0, slash + 1).c_str()) != 0) _exit(3);
-        Pack.Open("data.pak");
-        // The loader's progress lines go to stderr; stdout keeps the summary.
-        int out = dup(1);
-        dup2(2, 1);
-        Scene* scene = new Scene();
-        int ok = scene->LoadXML(file, 0);
-        fflush(stdout);
-        dup2(out, 1);
-        close(out);
-        if (!ok) {
-            printf("  error: the XML parser could not be created\n");
-            _exit(1);
-        }
-        for (Mesh* m = scene->meshes; m; m = m->next)
-            printf("mesh %s vertices %d triangles %d\n", OrDash(m->name), m->vertexCount,
-                   m->triangleCount);
-        for (SceneObject* o = scene->objects; o; o = o->next)
-            printf("object %s mesh %s keys %d\n", OrDash(o->name),
-                   OrDash(o->mesh ? o->mesh->name : ""), o->motion ? o->motion->KeyCount() : 0);
-        printf("camera keys %d\n", scene->camera->motion ? scene->camera->motion->KeyCount() : 0);
-        fflush(stdout);
-        _exit(0);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        printf("  error: refused by the scene loader (status %d)\n",
-               WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        return 1;
-    }
+    for (Mesh* m = scene.meshes; m; m = m->next)
+        printf("mesh %s vertices %d triangles %d\n", OrDash(m->name), m->vertexCount,
+               m->triangleCount);
+    for (SceneObject* o = scene.objects; o; o = o->next)
+        printf("object %s mesh %s keys %d\n", OrDash(o->name),
+               OrDash(o->mesh ? o->mesh->name : ""), o->motion ? o->motion->KeyCount() : 0);
+    printf("camera keys %d\n", scene.camera->motion ? scene.camera->motion->KeyCount() : 0);
     return 0;
 }
