@@ -19,6 +19,7 @@
 #include "driver/music.h"
 #include "driver/present.h"
 #include "driver/demo_step.h"
+#include "driver/show_end.h"
 #include "media/png_write.h"
 #include "parts/part_table.h"
 #include "tools/capture/host_shell.h"
@@ -435,12 +436,13 @@ int main(int argc, char** argv) {
         fprintf(stderr, "vormark-capture: cannot allocate the screen\n");
         return 1;
     }
-    if (Demo.exitStatus) {
+    if (Demo.exitStatus && Demo.exitStatus != kEmptyShowStatus) {
         // A scene description stopped the show (its message is out): the
-        // capture ends as the demo does, with nothing written.
-        if (videoPipe) {
-            ClosePipe(videoPipe);
-            remove(videoTemp.c_str());
+        // capture ends as the demo does, with nothing written. An empty show
+        // still writes what was asked for, below.
+        if (Capture.videoPipe) {
+            ClosePipe(Capture.videoPipe);
+            remove(Capture.videoTemp.c_str());
         }
         fflush(stdout);
         _Exit(Demo.exitStatus);
