@@ -25,7 +25,7 @@ void InitRenderer() {
             abort();
         }
     }
-    r.texture = r.switch1002 = r.envMap = r.envMapLayer1 = r.outline = 0;
+    r.texture = r.envMap = r.envMapLayer1 = r.outline = 0;
     r.layerCombine = R3D_MODULATE;
     r.blendMode = R3D_COPY;
     r.texture0 = r.texture1 = -1;
@@ -40,6 +40,8 @@ void InitRenderer() {
     r.focal = 256.0f;
     // Coupling: the scenes are laid out for a 320x240 view, scaled up to the
     // Screen, which must be allocated before the pipeline starts.
+    // ScreenRenderSetup gives the same viewport (if you change one, change
+    // both).
     r.scaleX = (float)(Screen.width / 320.0);
     r.scaleY = (float)(Screen.height / 240.0);
     r.viewportWidth = 320;
@@ -50,30 +52,50 @@ void InitRenderer() {
     r.target = Screen;
 }
 
-static int* SwitchSlot(int which) {
+static int* SwitchSlot(RenderSwitch which) {
     switch (which) {
         case R3D_TEXTURE: return &Renderer.texture;
-        case 0x1002: return &Renderer.switch1002;
         case R3D_ENVMAP: return &Renderer.envMap;
         case R3D_ENVMAP_LAYER1: return &Renderer.envMapLayer1;
         case R3D_OUTLINE: return &Renderer.outline;
-        default: return nullptr;
     }
+    return nullptr;  // a value outside the list
 }
 
-void Enable(int which) {
+void Enable(RenderSwitch which) {
     if (int* s = SwitchSlot(which)) *s = 1;
 }
 
-void Disable(int which) {
+void Disable(RenderSwitch which) {
     if (int* s = SwitchSlot(which)) *s = 0;
 }
 
-void SetRenderParam(int selector, int value) {
+void SetRenderParam(RenderParam selector, int value) {
     if (selector == R3D_LAYER_COMBINE)
         Renderer.layerCombine = value;
     else
         Renderer.blendMode = value;
+}
+
+void UseRenderSetup(const RenderSetup& setup) {
+    SetRenderTarget(setup.target);
+    SetRenderParam(R3D_BLEND_MODE, setup.blendMode);
+    SetRenderParam(R3D_LAYER_COMBINE, setup.layerCombine);
+    if (setup.envMapLayer1) Enable(R3D_ENVMAP_LAYER1);
+    else Disable(R3D_ENVMAP_LAYER1);
+    SetViewport(setup.scaleX, setup.scaleY, setup.viewportWidth, setup.viewportHeight);
+}
+
+RenderSetup CurrentRenderSetup() {
+    const RendererState& r = Renderer;
+    return {r.target, r.blendMode, r.layerCombine, r.envMapLayer1,
+            r.scaleX, r.scaleY, r.viewportWidth, r.viewportHeight};
+}
+
+RenderSetup ScreenRenderSetup(int blendMode, int layerCombine, int envMapLayer1) {
+    // The same factors as InitRenderer's (if you change one, change both).
+    return {Screen, blendMode, layerCombine, envMapLayer1,
+            (float)(Screen.width / 320.0), (float)(Screen.height / 240.0), 320, 240};
 }
 
 void SetRenderTarget(Image target) { Renderer.target = target; }
