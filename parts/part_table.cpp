@@ -11,10 +11,11 @@
 
 // The entries are constant-initialised in their modules, so copying them
 // here is safe whatever order the modules' statics are set up in.
-DemoPart PartTable[kPartCount] = {
+DemoPart PartTable[] = {
     IntroPart, TunnelsPart, FacePart, DescriptionPart, GreetingsPart,
     WobblePart, TextScenePart, MirrorPart, OutroPart,
 };
+static_assert(sizeof(PartTable) / sizeof(PartTable[0]) == kPartCount, "one entry per part");
 
 const char* PartName(int n) {
     if (n < 1) return "black";

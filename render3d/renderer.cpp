@@ -25,9 +25,7 @@ void InitRenderer() {
             abort();
         }
     }
-    r.texture = r.envMap = r.envMapLayer1 = r.outline = 0;
-    r.layerCombine = R3D_MODULATE;
-    r.blendMode = R3D_COPY;
+    r.texture = r.envMap = r.outline = 0;
     r.texture0 = r.texture1 = -1;
     // A second start-up (tests) releases the blocks the table owns.
     for (int i = 0; i < r.textureCount; i++)
@@ -38,18 +36,10 @@ void InitRenderer() {
     r.overflowReported = 0;
 
     r.focal = 256.0f;
-    // Coupling: the scenes are laid out for a 320x240 view, scaled up to the
-    // Screen, which must be allocated before the pipeline starts.
-    // ScreenRenderSetup gives the same viewport (if you change one, change
-    // both).
-    r.scaleX = (float)(Screen.width / 320.0);
-    r.scaleY = (float)(Screen.height / 240.0);
-    r.viewportWidth = 320;
-    r.viewportHeight = 240;
-    r.centerX = 160;
-    r.centerY = 120;
     SetupClipVolume(319, 239, 256.0f, -10.0f);
-    r.target = Screen;
+    // Target the Screen, blend mode R3D_COPY, layer combine R3D_MODULATE,
+    // layer-1 environment mapping off and the start-up viewport.
+    UseRenderSetup(ScreenRenderSetup(R3D_COPY, R3D_MODULATE, 0));
 }
 
 static int* SwitchSlot(RenderSwitch which) {
@@ -93,7 +83,9 @@ RenderSetup CurrentRenderSetup() {
 }
 
 RenderSetup ScreenRenderSetup(int blendMode, int layerCombine, int envMapLayer1) {
-    // The same factors as InitRenderer's (if you change one, change both).
+    // The scenes are laid out for a 320x240 view, scaled up to the Screen,
+    // which must be allocated before the pipeline starts. The centre is
+    // (160, 120) (SetViewport halves the size).
     return {Screen, blendMode, layerCombine, envMapLayer1,
             (float)(Screen.width / 320.0), (float)(Screen.height / 240.0), 320, 240};
 }

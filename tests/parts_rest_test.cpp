@@ -83,22 +83,18 @@ TEST_F(PartsRest, GreetingsScrollPositions) {
     EXPECT_EQ(GreetingsX(320, 3.6f), 160);
     EXPECT_EQ(GreetingsX(640, 7.2f), 0);
 
-    // The frame at 3.6 s: the image from column 32, smeared at rest, faded in.
+    // The frame at 3.6 s: the image's left edge at column 32, black left of
+    // it (the digests pin the rest of the frame).
     Greetings.greetings = Solid(40, 10, 0xFF80C0FF);
     Greetings.clocks.partClock = 3.5f;
     Timer.delta = 0.1f;
     ASSERT_EQ(Greetings.clocks.partClock + Timer.delta, 3.6f);
     ClearScreen();
     GreetingsPart.render();
-    Image expect = AllocImage(64, 48);
-    FillImage(expect, 0);
-    DrawImage(expect, Greetings.greetings, 32, 0);
-    HorizontalZoomBlurImage(expect, 0, 6000, 182);
-    RefFadeRun(expect.pixels, 64 * 48, (int)(64.0f * 3.6f), 0xFF000000u);
-    EXPECT_EQ(Pixels(Screen), Pixels(expect));
-    EXPECT_EQ(Screen.pixels[31] & 0xFFFFFF, 0u);  // left of the image: black
+    EXPECT_EQ(Screen.pixels[31] & 0xFFFFFF, 0u);
     EXPECT_NE(Screen.pixels[32] & 0xFFFFFF, 0u);
-    FreeImage(expect);
+    EXPECT_NE(Screen.pixels[9 * 64 + 32] & 0xFFFFFF, 0u);  // the image's last row
+    EXPECT_EQ(Screen.pixels[10 * 64 + 32] & 0xFFFFFF, 0u);  // below it
 }
 
 TEST_F(PartsRest, GreetingsAtZeroSecondsShowNothingOfTheImage) {
