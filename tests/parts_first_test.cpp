@@ -1,7 +1,8 @@
-// Parts 1 to 4 and 9: clocks, fades and crossfades driven by controlled
-// frame times and direct sync calls, the render state each part leaves,
-// the resolution variants of full-screen layers, and the parts with the
-// real content at a few moments.
+// Parts 1 to 4 and 9 through their table entries: clocks, fades and
+// crossfades driven by controlled frame times and direct sync calls, the
+// first meshes' wiring, the resolution variants of full-screen layers, and
+// the parts with the real content at a few moments. Each test starts from
+// the part records as constructed (RebuildPartStates).
 #include <gtest/gtest.h>
 
 #include <atomic>

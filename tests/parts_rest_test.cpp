@@ -1,6 +1,8 @@
-// Parts 5 to 8 driven frame by frame with chosen Timer deltas on a small
-// Screen, each frame compared with the same steps done by hand with the 2D
-// operations (whose own exactness is tested elsewhere).
+// Parts 5 to 8 driven through their table entries frame by frame with
+// chosen Timer deltas on a small Screen and fixtures put into their records:
+// scroll positions, fade and smear factors, the wobble, the mirror's passes.
+// Where a frame is compared whole, it is with the reference 2D operations
+// for the one effect under test; the digests pin the show's pixels.
 #include <gtest/gtest.h>
 #include <unzip.h>
 
