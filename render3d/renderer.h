@@ -31,9 +31,8 @@ constexpr RenderSwitch R3D_ENVMAP_LAYER1 = RenderSwitch::EnvMapLayer1;
 constexpr RenderSwitch R3D_OUTLINE = RenderSwitch::Outline;
 constexpr RenderParam R3D_LAYER_COMBINE = RenderParam::LayerCombine;
 constexpr RenderParam R3D_BLEND_MODE = RenderParam::BlendMode;
-// 0x1002 used to be a switch the pipeline only remembered and never read;
-// it is gone, and Enable / Disable of it change nothing like any other
-// unknown value.
+// 0x1002 is no switch: nothing in the pipeline would read it, so Enable /
+// Disable of it change nothing, like any other value not listed.
 
 // Combine modes for both parameters.
 constexpr int R3D_MODULATE = 0;       // (d * s) >> 8

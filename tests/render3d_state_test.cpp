@@ -119,8 +119,7 @@ TEST(Render3DState, TransformNormalAddsTranslationAndNormalizes) {
 
 TEST(Render3DState, SwitchesAndParameters) {
     R3DScreen screen(640, 480);
-    // Values outside the lists, 0x1002 (once a switch only remembered)
-    // among them, change no switch.
+    // Values outside the list, 0x1002 among them, change no switch.
     for (int value : {0x1010, 0x1000, 0x1002}) {
         Enable(static_cast<RenderSwitch>(value));
         Disable(static_cast<RenderSwitch>(value));
