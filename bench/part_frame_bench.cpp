@@ -10,15 +10,12 @@
 #include "driver/demo.h"
 #include "base/timer.h"
 #include "media/datapack.h"
-#include "parts/parts.h"
+#include "parts/part_table.h"
 #include "render3d/renderer.h"
 
 
 namespace {
 
-struct PartEntry { void (*init)(); void (*render)(); void (*sync)(int); };
-const PartEntry kParts[] = {{Part2Init, Part2Render, Part2Sync}, {Part6Init, Part6Render, Part6Sync},
-                            {Part7Init, Part7Render, Part7Sync}, {Part8Init, Part8Render, Part8Sync}};
 const int kPartNumbers[] = {2, 6, 7, 8};
 
 bool ShowReady() {
@@ -31,7 +28,7 @@ bool ShowReady() {
             InitRenderer();
             Enable(R3D_TEXTURE);
             Pack.Open("data.pak");
-            for (const PartEntry& p : kParts) p.init();
+            for (int n : kPartNumbers) PartTable[n - 1].init();
         }
     }
     return ready == 1;
@@ -42,7 +39,7 @@ void BM_PartFrame(benchmark::State& state) {
         state.SkipWithError("no screen");
         return;
     }
-    const PartEntry& part = kParts[state.range(0)];
+    const DemoPart& part = PartTable[kPartNumbers[state.range(0)] - 1];
     // Second argument: the SIMD level (0 scalar, 1 SSE2, 2 AVX2 where the CPU
     // has it; a level above the CPU's is lowered and says so in the label).
     ForceSimdLevel((int)state.range(1));

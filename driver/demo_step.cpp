@@ -73,7 +73,6 @@ static void StepStart(DemoMachine& m) {
     }
     InitRenderer();
     Enable(R3D_TEXTURE);
-    Enable(0x1002);
     if (!Pack.Open(DataPackPath().c_str())) {
         printf("data.pak cannot be opened (missing, or not a zip archive); only loose files can be loaded\n");
         fflush(stdout);

@@ -5,12 +5,16 @@
 #include "base/timer.h"
 #include "media/compose.h"
 #include "parts/part_common.h"
-#include "parts/parts.h"
 #include "render3d/renderer.h"
 
-DescriptionState DescriptionPart;
+DescriptionState Description;
 
-void InitDescription(DescriptionState& state) {
+DescriptionState::~DescriptionState() {
+    FreeImage(description);
+}
+
+static void InitDescription() {
+    DescriptionState& state = Description;
     state.description = LoadLayer("tal_desc.png", "tal_desc_320.png");
     state.description.hasAlpha = 0;
     Scene& scene = state.scene;
@@ -25,20 +29,20 @@ void InitDescription(DescriptionState& state) {
         }
         mesh->envMap = 1;
     }
+    state.sceneAtStart = TakeSceneSnapshot(scene);
 }
 
-void RenderDescription(DescriptionState& state) {
+static void RenderDescription() {
+    DescriptionState& state = Description;
     state.scene.timeStep = Timer.delta;
-    SetRenderTarget(Screen);
     DrawImage(Screen, state.description, 0, 0);
     state.scene.Update();
-    Enable(R3D_ENVMAP_LAYER1);
-    SetRenderParam(R3D_LAYER_COMBINE, R3D_SELF_WEIGHTED);
-    SetRenderParam(R3D_BLEND_MODE, R3D_COPY);
-    state.scene.Render();
-    Disable(R3D_ENVMAP_LAYER1);
+    state.scene.Render(ScreenRenderSetup(R3D_COPY, R3D_SELF_WEIGHTED, 1));
 }
 
-void Part4Init() { InitDescription(DescriptionPart); }
-void Part4Render() { RenderDescription(DescriptionPart); }
-void Part4Sync(int) {}
+static void SyncDescription(int) {}
+
+static void ResetDescription() { RestoreSceneSnapshot(Description.scene, Description.sceneAtStart); }
+
+const DemoPart DescriptionPart = {InitDescription, RenderDescription, SyncDescription,
+                                  "description", ResetDescription};

@@ -4,12 +4,16 @@
 #include "base/screen.h"
 #include "base/timer.h"
 #include "media/compose.h"
-#include "parts/parts.h"
 #include "render3d/renderer.h"
 
-FaceState FacePart;
+FaceState Face;
 
-void InitFace(FaceState& state) {
+FaceState::~FaceState() {
+    FreeImage(face);
+}
+
+static void InitFace() {
+    FaceState& state = Face;
     Scene& scene = state.scene;
     int envmap = LoadSceneTexture(scene, "envmap06.png");
     LoadSceneXML(scene, "scene02.xml");
@@ -21,29 +25,31 @@ void InitFace(FaceState& state) {
     }
     state.face = LoadLayer("face.png", "face_320.png");
     state.face.hasAlpha = 0;
+    state.clocksAtStart = state.clocks;
+    state.sceneAtStart = TakeSceneSnapshot(scene);
 }
 
-void RenderFace(FaceState& state) {
-    SetRenderParam(R3D_BLEND_MODE, R3D_MODULATE_ADD);
-    SetRenderTarget(Screen);
-    SetRenderParam(R3D_LAYER_COMBINE, R3D_MODULATE_ADD);
-
+static void RenderFace() {
+    FaceState& state = Face;
     float delta = Timer.delta;
-    float beat = AdvanceBeatClock(state.beat, delta);
-    if (beat < 0.4f) state.spin += 200.0f * delta;
+    float beat = AdvanceBeatClock(state.clocks.beat, delta);
+    if (beat < 0.4f) state.clocks.spin += 200.0f * delta;
 
     state.scene.timeStep = delta;
     state.scene.Update();
-    if (SceneObject* object = state.scene.objects) object->rotation[2] += state.spin;
+    if (SceneObject* object = state.scene.objects) object->rotation[2] += state.clocks.spin;
 
     DrawImage(Screen, state.face, 0, 0);
-    state.scene.Render();
+    state.scene.Render(ScreenRenderSetup(R3D_MODULATE_ADD, R3D_MODULATE_ADD, 0));
 }
 
-void SyncFace(FaceState& state, int value) {
-    if (value == 1) ResetBeatClock(state.beat);
+static void SyncFace(int value) {
+    if (value == 1) ResetBeatClock(Face.clocks.beat);
 }
 
-void Part3Init() { InitFace(FacePart); }
-void Part3Render() { RenderFace(FacePart); }
-void Part3Sync(int value) { SyncFace(FacePart, value); }
+static void ResetFace() {
+    Face.clocks = Face.clocksAtStart;
+    RestoreSceneSnapshot(Face.scene, Face.sceneAtStart);
+}
+
+const DemoPart FacePart = {InitFace, RenderFace, SyncFace, "face", ResetFace};

@@ -4,11 +4,14 @@
 #include "base/screen.h"
 #include "base/timer.h"
 #include "media/compose.h"
-#include "parts/parts.h"
 #include "parts/zoom_blur.h"
-#include "render3d/renderer.h"
 
 GreetingsState Greetings;
+
+GreetingsState::~GreetingsState() {
+    FreeImage(greetings);
+    FreeImage(city);
+}
 
 int GreetingsX(int screenWidth, float partClock) {
     float w = (float)screenWidth;
@@ -19,28 +22,34 @@ int GreetingsSmearWeight(float beatClock) {
     return beatClock < 1.0f ? (int)(32.0f + 150.0f * beatClock) : kSmearRestWeight;
 }
 
-void Part5Init() {
-    Greetings.greetings = LoadLayer("greets.png", "greets_320.png");
-    Greetings.city = LoadLayer("city2.png", "city2_320.png");
+static void InitGreetings() {
+    GreetingsState& g = Greetings;
+    g.greetings = LoadLayer("greets.png", "greets_320.png");
+    g.city = LoadLayer("city2.png", "city2_320.png");
     // Both are drawn as opaque layers whatever their files hold.
-    Greetings.greetings.hasAlpha = 0;
-    Greetings.city.hasAlpha = 0;
+    g.greetings.hasAlpha = 0;
+    g.city.hasAlpha = 0;
+    g.clocksAtStart = g.clocks;
 }
 
-void Part5Render() {
+// No scene: the 3D pipeline is not used.
+static void RenderGreetings() {
     GreetingsState& g = Greetings;
     float delta = Timer.delta;
-    g.partClock += delta;
-    float beat = AdvanceBeatClock(g.beatClock, delta);
+    float partClock = g.clocks.partClock += delta;
+    float beat = AdvanceBeatClock(g.clocks.beatClock, delta);
 
-    SetRenderParam(R3D_BLEND_MODE, R3D_COPY);
-    SetRenderTarget(Screen);
-    DrawImage(Screen, g.greetings, GreetingsX(ScreenWidth, g.partClock), 0);
+    DrawImage(Screen, g.greetings, GreetingsX(ScreenWidth, partClock), 0);
     AddImage(g.city, Screen);
     HorizontalZoomBlur(0, kSmearStep, GreetingsSmearWeight(beat));
-    if (g.partClock < 4.0f) FadeToColor(Screen, FadeFactor(64.0f * g.partClock), OpaqueBlack());
+    if (partClock < 4.0f) FadeToColor(Screen, FadeFactor(64.0f * partClock), OpaqueBlack());
 }
 
-void Part5Sync(int value) {
-    if (value == kGreetingsTrigger) ResetBeatClock(Greetings.beatClock);
+static void SyncGreetings(int value) {
+    if (value == kGreetingsTrigger) ResetBeatClock(Greetings.clocks.beatClock);
 }
+
+static void ResetGreetings() { Greetings.clocks = Greetings.clocksAtStart; }
+
+const DemoPart GreetingsPart = {InitGreetings, RenderGreetings, SyncGreetings, "greetings",
+                                ResetGreetings};

@@ -4,14 +4,29 @@
 #pragma once
 #include "base/image.h"
 #include "parts/part_common.h"
+#include "parts/part_table.h"
+
+// What carries from one frame of the part to the next.
+struct GreetingsClocks {
+    float partClock = 0.0f;  // seconds since the part's first frame
+    BeatClock beatClock;     // since the last trigger (value 2)
+};
 
 struct GreetingsState {
-    Image greetings;  // opaque, scrolls in from the right
-    Image city;       // the Screen's size, added over everything
-    float partClock = 0.0f;
-    BeatClock beatClock{kBeatClockStart};
+    Image greetings;                // opaque, scrolls in from the right
+    Image city;                     // the Screen's size, added over everything
+    GreetingsClocks clocks;         // this frame's
+    GreetingsClocks clocksAtStart;  // as init left them; reset copies them back
+
+    // The show never lets go of its parts; the record releases what it
+    // holds when it is destroyed (at exit, or a test rebuilding it).
+    GreetingsState() = default;
+    ~GreetingsState();
+    GreetingsState(const GreetingsState&) = delete;
+    GreetingsState& operator=(const GreetingsState&) = delete;
 };
 extern GreetingsState Greetings;
+extern const DemoPart GreetingsPart;  // part 5
 
 constexpr int kGreetingsTrigger = 2;
 constexpr int kSmearStep = 6000;  // about 0.092 of the distance to column 0

@@ -4,13 +4,12 @@
 #include "base/screen.h"
 #include "base/timer.h"
 #include "media/compose.h"
-#include "parts/parts.h"
 #include "render3d/renderer.h"
 
-IntroState IntroPart1;
-IntroState IntroPart9;
+IntroState IntroFirst;
+IntroState IntroLast;
 
-void InitIntro(IntroState& state) {
+static void Init(IntroState& state) {
     Scene& scene = state.scene;
     int texture = LoadSceneTexture(scene, "tex3.png");
     int envmap = LoadSceneTexture(scene, "envmap.png");
@@ -21,20 +20,16 @@ void InitIntro(IntroState& state) {
         if (envmap >= 0) mesh->lightmap = &scene.textures[envmap];
         mesh->envMap = 1;
     }
+    state.clocksAtStart = state.clocks;
+    state.sceneAtStart = TakeSceneSnapshot(scene);
 }
 
-void RenderIntro(IntroState& state) {
+static void Render(IntroState& state) {
     float delta = Timer.delta;
-    float beat = AdvanceBeatClock(state.beat, delta);
+    float beat = AdvanceBeatClock(state.clocks.beat, delta);
     state.scene.timeStep = delta;
     state.scene.Update();
-
-    SetRenderParam(R3D_BLEND_MODE, R3D_COPY);
-    SetRenderTarget(Screen);
-    Enable(R3D_ENVMAP_LAYER1);
-    SetRenderParam(R3D_LAYER_COMBINE, R3D_MODULATE_ADD);
-    state.scene.Render();
-    Disable(R3D_ENVMAP_LAYER1);
+    state.scene.Render(ScreenRenderSetup(R3D_COPY, R3D_MODULATE_ADD, 1));
 
     if (beat < 1.0f)
         FadeToColor(Screen, FadeFactor(255.0 - 255.0 * beat), OpaqueBlack());
@@ -42,13 +37,23 @@ void RenderIntro(IntroState& state) {
         FillImage(Screen, OpaqueBlack());
 }
 
-void SyncIntro(IntroState& state, int value) {
-    if (value == 1) ResetBeatClock(state.beat);
+static void Sync(IntroState& state, int value) {
+    if (value == 1) ResetBeatClock(state.clocks.beat);
 }
 
-void Part1Init() { InitIntro(IntroPart1); }
-void Part1Render() { RenderIntro(IntroPart1); }
-void Part1Sync(int value) { SyncIntro(IntroPart1, value); }
-void Part9Init() { InitIntro(IntroPart9); }
-void Part9Render() { RenderIntro(IntroPart9); }
-void Part9Sync(int value) { SyncIntro(IntroPart9, value); }
+static void Reset(IntroState& state) {
+    state.clocks = state.clocksAtStart;
+    RestoreSceneSnapshot(state.scene, state.sceneAtStart);
+}
+
+static void InitFirst() { Init(IntroFirst); }
+static void RenderFirst() { Render(IntroFirst); }
+static void SyncFirst(int value) { Sync(IntroFirst, value); }
+static void ResetFirst() { Reset(IntroFirst); }
+static void InitLast() { Init(IntroLast); }
+static void RenderLast() { Render(IntroLast); }
+static void SyncLast(int value) { Sync(IntroLast, value); }
+static void ResetLast() { Reset(IntroLast); }
+
+const DemoPart IntroPart = {InitFirst, RenderFirst, SyncFirst, "intro", ResetFirst};
+const DemoPart OutroPart = {InitLast, RenderLast, SyncLast, "outro", ResetLast};

@@ -1,19 +1,28 @@
 // Parts 1 and 9: the intro scene in flashes. The scene animates on every
 // frame but is covered with black except in the second after each trigger,
 // in which it fades from full brightness to black. The two parts run the
-// same code on separate state, so part 9 replays the animation from its start.
+// same code on separate state records, so part 9 replays the animation from
+// its start; each has its own entry.
 #pragma once
 #include "parts/part_common.h"
+#include "parts/part_table.h"
 #include "scene/scene.h"
+#include "scene/scene_snapshot.h"
 
-struct IntroState {
-    Scene scene;
-    BeatClock beat{kBeatClockStart};
+// What carries from one frame of the part to the next, besides the scene.
+struct IntroClocks {
+    BeatClock beat;  // since the last trigger (value 1)
 };
 
-extern IntroState IntroPart1;
-extern IntroState IntroPart9;
+struct IntroState {
+    Scene scene;                 // "intro.xml", textures "tex3.png" and "envmap.png"
+    IntroClocks clocks;          // this frame's
+    IntroClocks clocksAtStart;   // as init left them; reset copies them back
+    SceneSnapshot sceneAtStart;  // the scene's motion as init left it
+};
 
-void InitIntro(IntroState& state);
-void RenderIntro(IntroState& state);
-void SyncIntro(IntroState& state, int value);
+extern IntroState IntroFirst;  // part 1's record
+extern IntroState IntroLast;   // part 9's record
+
+extern const DemoPart IntroPart;  // part 1, over IntroFirst
+extern const DemoPart OutroPart;  // part 9, over IntroLast

@@ -1,21 +1,42 @@
 // Part 8: the scene with live render-to-texture.
 #include "parts/mirror.h"
 
+#include <cstring>
+#include <initializer_list>
+
 #include "base/screen.h"
 #include "base/timer.h"
 #include "media/compose.h"
 #include "media/datapack.h"
 #include "media/png.h"
-#include "parts/parts.h"
 #include "render3d/renderer.h"
 
 MirrorState Mirror;
+
+MirrorState::~MirrorState() {
+    for (Image* image : {&mirrorTarget, &envTarget, &envBase, &envFlash, &overlay, &mirrorAtStart,
+                         &envAtStart})
+        FreeImage(*image);
+}
 
 int MirrorFlashFactor(float beatClock) { return (int)((2.0f - beatClock) * 127.0f); }
 
 int MirrorFlickerFactor(float partClock) { return (int)((partClock - kFlickerStart) * 8532.0f); }
 
-void Part8Init() {
+// Copies the pixels of one image into another of the same size.
+static void CopyPixels(Image& to, const Image& from) {
+    if (IsEmpty(to) || IsEmpty(from) || to.width != from.width || to.height != from.height) return;
+    memcpy(to.pixels, from.pixels, sizeof(uint32_t) * (size_t)from.width * from.height);
+}
+
+// A copy of an image's pixels, made once.
+static Image CopyOf(const Image& image) {
+    Image copy = AllocImage(image.width, image.height);
+    CopyPixels(copy, image);
+    return copy;
+}
+
+static void InitMirror() {
     MirrorState& p = Mirror;
     Scene& scene = p.scene;
     p.mirrorTarget = AllocImage(kMirrorSize, kMirrorSize);
@@ -49,6 +70,10 @@ void Part8Init() {
     if (third) third->surfaceTexture[0] = &scene.textures[2];
 
     p.overlay = LoadLayer("tal_overlay.png", "tal_overlay_320.png");
+    p.clocksAtStart = p.clocks;
+    p.sceneAtStart = TakeSceneSnapshot(scene);
+    p.mirrorAtStart = CopyOf(p.mirrorTarget);
+    p.envAtStart = CopyOf(p.envTarget);
 }
 
 static void SetHidden(SceneObject* first, int hidden) {
@@ -58,29 +83,27 @@ static void SetHidden(SceneObject* first, int hidden) {
     if (third) third->hidden = hidden;
 }
 
-void Part8Render() {
+static void RenderMirror() {
     MirrorState& p = Mirror;
     Scene& scene = p.scene;
     float delta = Timer.delta;
-    float beat = AdvanceBeatClock(p.beatClock, delta);
-    p.partClock += delta;
+    float beat = AdvanceBeatClock(p.clocks.beatClock, delta);
+    float partClock = p.clocks.partClock += delta;
 
-    SetRenderParam(R3D_BLEND_MODE, R3D_ALPHA);
-    SetRenderParam(R3D_LAYER_COMBINE, R3D_MODULATE);
     DrawImage(p.envTarget, p.envBase, 0, 0);
     if (beat < 2.0f) CrossfadeImage(p.envTarget, p.envFlash, MirrorFlashFactor(beat));
-    if (beat < 0.5f) p.spin += 100.0f * delta;
+    if (beat < 0.5f) p.clocks.spin += 100.0f * delta;
+    float spin = p.clocks.spin;
 
     scene.timeStep = delta;
     scene.Update();
     SceneObject* first = scene.objects;
-    if (first) first->rotation[2] += p.spin;
+    if (first) first->rotation[2] += spin;
 
     // First pass: the fixed camera into the mirror target, without the
-    // second and third objects (the mirror must not show itself).
-    SetViewport(1.0f, 1.0f, kMirrorSize, kMirrorSize);
+    // second and third objects (the mirror must not show itself), with a
+    // 1:1 viewport of the target.
     FillImage(p.mirrorTarget, OpaqueBlack());
-    SetRenderTarget(p.mirrorTarget);
     SetHidden(first, 1);
     SceneObject* camera = scene.camera;
     float savedPosition[3], savedRotation[3];
@@ -90,7 +113,9 @@ void Part8Render() {
         camera->position[i] = kMirrorCameraPosition[i];
         camera->rotation[i] = kMirrorCameraRotation[i];
     }
-    scene.Render();
+    const RenderSetup mirrorPass = {p.mirrorTarget, R3D_ALPHA, R3D_MODULATE, 0,
+                                    1.0f, 1.0f, kMirrorSize, kMirrorSize};
+    scene.Render(mirrorPass);
     for (int i = 0; i < 3; i++) {
         camera->position[i] = savedPosition[i];
         camera->rotation[i] = savedRotation[i];
@@ -98,17 +123,24 @@ void Part8Render() {
 
     // Second pass: the whole scene from its own camera into the Screen; the
     // first object turns by the spin once more.
-    SetViewport((float)ScreenWidth / 320.0f, (float)ScreenHeight / 240.0f, 320, 240);
-    SetRenderParam(R3D_LAYER_COMBINE, R3D_AVERAGE);
-    SetRenderTarget(Screen);
     SetHidden(first, 0);
-    if (first) first->rotation[2] += p.spin;
-    scene.Render();
+    if (first) first->rotation[2] += spin;
+    scene.Render(ScreenRenderSetup(R3D_ALPHA, R3D_AVERAGE, 0));
 
     DrawImage(Screen, p.overlay, 0, 0);
-    if (p.partClock > kFlickerStart) FadeToColor(Screen, MirrorFlickerFactor(p.partClock), OpaqueBlack());
+    if (partClock > kFlickerStart) FadeToColor(Screen, MirrorFlickerFactor(partClock), OpaqueBlack());
 }
 
-void Part8Sync(int value) {
-    if (value == 1) ResetBeatClock(Mirror.beatClock);
+static void SyncMirror(int value) {
+    if (value == 1) ResetBeatClock(Mirror.clocks.beatClock);
 }
+
+static void ResetMirror() {
+    MirrorState& p = Mirror;
+    p.clocks = p.clocksAtStart;
+    RestoreSceneSnapshot(p.scene, p.sceneAtStart);
+    CopyPixels(p.mirrorTarget, p.mirrorAtStart);
+    CopyPixels(p.envTarget, p.envAtStart);
+}
+
+const DemoPart MirrorPart = {InitMirror, RenderMirror, SyncMirror, "mirror", ResetMirror};

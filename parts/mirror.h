@@ -7,20 +7,44 @@
 #pragma once
 #include "base/image.h"
 #include "parts/part_common.h"
+#include "parts/part_table.h"
 #include "scene/scene.h"
+#include "scene/scene_snapshot.h"
+
+// What carries from one frame of the part to the next, besides the scene
+// and the two targets.
+struct MirrorClocks {
+    BeatClock beatClock;     // since the last trigger (value 1); the flash runs below 2 s
+    float partClock = 0.0f;  // seconds since the part's first frame
+    float spin = 0.0f;       // the first object's extra z turn, degrees; the show never resets it
+};
 
 struct MirrorState {
-    Scene scene;
-    Image mirrorTarget;  // 256x256, texture of slot 0
-    Image envTarget;     // 256x256, texture of slot 1
-    Image envBase;       // "envmap02.png"
-    Image envFlash;      // "envmap343.png"
-    Image overlay;
-    BeatClock beatClock{kBeatClockStart};
-    float partClock = 0.0f;
-    float spin = 0.0f;  // degrees, never reset
+    Scene scene;          // "scene07.xml"; slots 0, 1 the targets, 2, 3 "envmap10_5/6.png"
+    Image mirrorTarget;   // 256x256, texture of slot 0
+    Image envTarget;      // 256x256, texture of slot 1
+    Image envBase;        // "envmap02.png"
+    Image envFlash;       // "envmap343.png"
+    Image overlay;        // "tal_overlay.png" / "tal_overlay_320.png"
+    MirrorClocks clocks;         // this frame's
+    MirrorClocks clocksAtStart;  // as init left them; reset copies them back
+    SceneSnapshot sceneAtStart;  // the scene's motion as init left it
+    // The two targets' pixels as init left them. Both are drawn over every
+    // frame before they are read, but the environment target only through
+    // DrawImage, which blends when the base image has alpha: reset puts
+    // both back so the next frame reads what the part's first frame read.
+    Image mirrorAtStart;
+    Image envAtStart;
+
+    // The show never lets go of its parts; the record releases what it
+    // holds when it is destroyed (at exit, or a test rebuilding it).
+    MirrorState() = default;
+    ~MirrorState();
+    MirrorState(const MirrorState&) = delete;
+    MirrorState& operator=(const MirrorState&) = delete;
 };
 extern MirrorState Mirror;
+extern const DemoPart MirrorPart;  // part 8
 
 constexpr int kMirrorSize = 256;
 constexpr float kFlickerStart = 17.3f;

@@ -32,12 +32,12 @@ int LoadSceneXML(Scene& scene, const char* name) {
     return 0;
 }
 
-void ResetBeatClock(BeatClock& clock) { clock.store(0.0f); }
+void ResetBeatClock(BeatClock& clock) { clock.seconds.store(0.0f); }
 
 float AdvanceBeatClock(BeatClock& clock, float delta) {
-    float old = clock.load();
+    float old = clock.seconds.load();
     // On failure old receives the value the sync thread stored; add again.
-    while (!clock.compare_exchange_weak(old, old + delta)) {
+    while (!clock.seconds.compare_exchange_weak(old, old + delta)) {
     }
     return old + delta;
 }

@@ -44,8 +44,19 @@ extern XmlError PartLoadError;
 // the frame's delta with a compare-and-swap (AdvanceBeatClock), so a reset
 // that lands while render is adding is never overwritten: the add is redone
 // on the 0 and the effect starts on the first frame after the trigger.
+// A copy (a part keeping its start state) takes the value of that moment.
 constexpr float kBeatClockStart = 1.0f;
-typedef std::atomic<float> BeatClock;
+struct BeatClock {
+    std::atomic<float> seconds{kBeatClockStart};  // since the last trigger
+
+    BeatClock() = default;
+    explicit BeatClock(float start) : seconds(start) {}
+    BeatClock(const BeatClock& other) : seconds(other.seconds.load()) {}
+    BeatClock& operator=(const BeatClock& other) {
+        seconds.store(other.seconds.load());
+        return *this;
+    }
+};
 
 void ResetBeatClock(BeatClock& clock);                // sync thread
 float AdvanceBeatClock(BeatClock& clock, float delta);  // render thread; the new value

@@ -1,22 +1,25 @@
 #include "parts/part_table.h"
 
-#include "parts/parts.h"
+#include "parts/description.h"
+#include "parts/face.h"
+#include "parts/greetings.h"
+#include "parts/intro.h"
+#include "parts/mirror.h"
+#include "parts/textscene.h"
+#include "parts/tunnels.h"
+#include "parts/wobble.h"
 
-DemoPart PartTable[9] = {
-    {Part1Init, Part1Render, Part1Sync, "intro"},
-    {Part2Init, Part2Render, Part2Sync, "tunnels"},
-    {Part3Init, Part3Render, Part3Sync, "face"},
-    {Part4Init, Part4Render, Part4Sync, "description"},
-    {Part5Init, Part5Render, Part5Sync, "greetings"},
-    {Part6Init, Part6Render, Part6Sync, "wobble"},
-    {Part7Init, Part7Render, Part7Sync, "textscene"},
-    {Part8Init, Part8Render, Part8Sync, "mirror"},
-    {Part9Init, Part9Render, Part9Sync, "outro"},
+// The entries are constant-initialised in their modules, so copying them
+// here is safe whatever order the modules' statics are set up in.
+DemoPart PartTable[] = {
+    IntroPart, TunnelsPart, FacePart, DescriptionPart, GreetingsPart,
+    WobblePart, TextScenePart, MirrorPart, OutroPart,
 };
+static_assert(sizeof(PartTable) / sizeof(PartTable[0]) == kPartCount, "one entry per part");
 
 const char* PartName(int n) {
     if (n < 1) return "black";
-    if (n > 9) return "end";
+    if (n > kPartCount) return "end";
     const char* name = PartTable[n - 1].name;
     return name ? name : "?";
 }

@@ -1,20 +1,26 @@
-// The table of the nine demo parts. Each part is a module with static state
-// and three entry points, plus the short name logs, statistics and capture
-// file names use for it.
+// The table of the nine demo parts. Each part module defines its own
+// DemoPart entry over one static state record of the module (parts 1 and 9
+// share the intro module, each with its own record and entry); this table
+// lists the entries in show order.
 #pragma once
+
+constexpr int kPartCount = 9;
 
 struct DemoPart {
     void (*init)();          // once at start-up, loads the part's content
     void (*render)();        // once per frame while the part is current
     void (*sync)(int value); // a non-zero sync value from the music
     const char* name;        // short name: "intro", "tunnels", ... "outro"
+    // Puts the part's state back to where init left it (clocks, fades,
+    // decays, scene motion, pictures read back from the previous frame), so
+    // the next frames are those of the part's start. Cheap: it copies back
+    // what init kept and allocates nothing. For tests and for jumping to a
+    // moment of the show; the show itself never calls it.
+    void (*reset)();
 };
-
-// The number of parts of the show; CurrentPart runs 1..kPartCount.
-constexpr int kPartCount = 9;
 
 extern DemoPart PartTable[kPartCount];
 
-// The short name of part n (1..9); "black" for 0 (before the first part) and
-// "end" past the last, so every value of CurrentPart has a name.
+// The short name of part n (1..kPartCount); "black" for 0 (before the first
+// part) and "end" past the last, so every value of CurrentPart has a name.
 const char* PartName(int n);

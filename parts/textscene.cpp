@@ -5,13 +5,17 @@
 #include "base/timer.h"
 #include "media/compose.h"
 #include "parts/part_common.h"
-#include "parts/parts.h"
 #include "render3d/renderer.h"
 
 TextSceneState TextScene;
 
-void Part7Init() {
-    Scene& scene = TextScene.scene;
+TextSceneState::~TextSceneState() {
+    FreeImage(overlay);
+}
+
+static void InitTextScene() {
+    TextSceneState& p = TextScene;
+    Scene& scene = p.scene;
     LoadSceneTexture(scene, "tex3.png");      // slot 0
     LoadSceneTexture(scene, "envmap06.png");  // slot 1
     LoadSceneXML(scene, "scene06.xml");
@@ -20,27 +24,24 @@ void Part7Init() {
         mesh->lightmap = &scene.textures[1];
         mesh->envMap = 1;
     }
-    TextScene.overlay = LoadLayer("special_text_only.png", "special_text_only_320.png");
+    p.overlay = LoadLayer("special_text_only.png", "special_text_only_320.png");
+    p.clocksAtStart = p.clocks;
+    p.sceneAtStart = TakeSceneSnapshot(scene);
 }
 
-void Part7Render() {
+static void RenderTextScene() {
     TextSceneState& p = TextScene;
     Scene& scene = p.scene;
     float delta = Timer.delta;
-    p.partClock += delta;
+    float partClock = p.clocks.partClock += delta;
 
     scene.timeStep = delta;
-    SetRenderTarget(Screen);
     scene.Update();
-    SetRenderParam(R3D_LAYER_COMBINE, R3D_AVERAGE);
-    SetRenderParam(R3D_BLEND_MODE, R3D_COPY);
-    Enable(R3D_ENVMAP_LAYER1);
-    scene.Render();
-    Disable(R3D_ENVMAP_LAYER1);
+    scene.Render(ScreenRenderSetup(R3D_COPY, R3D_AVERAGE, 1));
 
     DrawImage(Screen, p.overlay, 0, 0);
-    if (p.partClock > kTextFadeStart) {
-        int factor = FadeFactor(255.0f - 255.0f * (p.partClock - kTextFadeStart));
+    if (partClock > kTextFadeStart) {
+        int factor = FadeFactor(255.0f - 255.0f * (partClock - kTextFadeStart));
         // Once the factor reaches 0 the frame is cleared to 0, not filled
         // with opaque black.
         if (factor > 0) FadeToColor(Screen, factor, OpaqueBlack());
@@ -48,4 +49,12 @@ void Part7Render() {
     }
 }
 
-void Part7Sync(int) {}
+static void SyncTextScene(int) {}
+
+static void ResetTextScene() {
+    TextScene.clocks = TextScene.clocksAtStart;
+    RestoreSceneSnapshot(TextScene.scene, TextScene.sceneAtStart);
+}
+
+const DemoPart TextScenePart = {InitTextScene, RenderTextScene, SyncTextScene, "textscene",
+                                ResetTextScene};

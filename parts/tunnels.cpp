@@ -2,23 +2,32 @@
 #include "parts/tunnels.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "base/screen.h"
 #include "base/timer.h"
 #include "media/compose.h"
 #include "media/datapack.h"
 #include "media/png.h"
-#include "parts/parts.h"
-#include "render3d/renderer.h"
 
 TunnelsState Tunnels;
+
+TunnelsState::~TunnelsState() {
+    for (TunnelGrid* g : {&grid, &firstGrid}) {
+        free(g->samples);
+        free(g->edgeDepth);
+        free(g->edgeAngle);
+    }
+    for (Image* image : {&texture, &offscreen, &overlay}) FreeImage(*image);
+}
 
 float TunnelAngle(float clock) {
     float degrees = 50.0f * clock;
     return (float)(degrees * 3.14 / 180.0);
 }
 
-void InitTunnels(TunnelsState& state) {
+static void InitTunnels() {
+    TunnelsState& state = Tunnels;
     state.grid = AllocTunnelGrid();
     state.texture = DecodePNG(Pack.Load("finfin.png"));
     state.offscreen = AllocImage(ScreenWidth, ScreenHeight);
@@ -27,6 +36,7 @@ void InitTunnels(TunnelsState& state) {
     // allocation held.
     FillImage(state.offscreen, 0);
     state.overlay = LoadLayer("mind.png", "mind_320.png");
+    state.clocksAtStart = state.clocks;
 }
 
 // The tunnels, the overlay and the crossfade go over the Screen band by band,
@@ -56,19 +66,16 @@ static Image Rows(const Image& image, int y, int count) {
     return band;
 }
 
-// The first tunnel's rays while a crossfade runs, so that both tunnels can go
-// band by band. Made once, at the first crossfade.
-static TunnelGrid FirstGrid;
-
-static bool FirstGridReady() {
-    if (FirstGrid.samples && FirstGrid.columns == ScreenWidth / 8 + 1 &&
-        FirstGrid.rows == ScreenHeight / 8 + 1)
-        return true;
-    free(FirstGrid.samples);
-    free(FirstGrid.edgeDepth);
-    free(FirstGrid.edgeAngle);
-    FirstGrid = AllocTunnelGrid();
-    return FirstGrid.samples != nullptr;
+// The first tunnel's grid, made at the first crossfade (and again should
+// the Screen's size have changed).
+static bool FirstGridReady(TunnelsState& state) {
+    TunnelGrid& g = state.firstGrid;
+    if (g.samples && g.columns == ScreenWidth / 8 + 1 && g.rows == ScreenHeight / 8 + 1) return true;
+    free(g.samples);
+    free(g.edgeDepth);
+    free(g.edgeAngle);
+    g = AllocTunnelGrid();
+    return g.samples != nullptr;
 }
 
 // The tunnel of a built grid in rows [y, y + rows) of target. It fills whole
@@ -89,7 +96,7 @@ static void DrawTunnelRows(Image& target, const Image& texture, const TunnelGrid
 static void DrawBand(TunnelsState& state, int y, bool crossfade, bool firstBanded, int factor) {
     int rows = Screen.height - y < kBandRows ? Screen.height - y : kBandRows;
     Image band = Rows(Screen, y, rows);
-    if (firstBanded) DrawTunnelRows(state.offscreen, state.texture, FirstGrid, y, rows);
+    if (firstBanded) DrawTunnelRows(state.offscreen, state.texture, state.firstGrid, y, rows);
     DrawTunnelRows(Screen, state.texture, state.grid, y, rows);
     // The overlay's rows drawn at (0, 0), no lower than ScreenHeight.
     const Image& overlay = state.overlay;
@@ -99,14 +106,13 @@ static void DrawBand(TunnelsState& state, int y, bool crossfade, bool firstBande
     if (crossfade) CrossfadeImage(band, Rows(state.offscreen, y, rows), factor);
 }
 
-void RenderTunnels(TunnelsState& state) {
+// No scene: the 3D pipeline is not used.
+static void RenderTunnels() {
+    TunnelsState& state = Tunnels;
     float delta = Timer.delta;
-    state.clock += delta;
-    float beat = AdvanceBeatClock(state.beat, delta);
-    float q = TunnelAngle(state.clock);
-
-    SetRenderParam(R3D_BLEND_MODE, R3D_COPY);
-    SetRenderTarget(Screen);
+    float clock = state.clocks.clock += delta;
+    float beat = AdvanceBeatClock(state.clocks.beat, delta);
+    float q = TunnelAngle(clock);
 
     // The first tunnel is only ever seen through the crossfade of this same
     // frame, so it is drawn only while one runs. It goes straight into the
@@ -118,10 +124,10 @@ void RenderTunnels(TunnelsState& state) {
     TunnelView second = TunnelViewAt(-q);
     int factor = FadeFactor((1.0 - beat) * 255.0);
     if (Banded(state)) {
-        bool firstBanded = crossfade && FirstGridReady();
+        bool firstBanded = crossfade && FirstGridReady(state);
         if (crossfade && !firstBanded) DrawTunnel(state.offscreen, state.texture, state.grid, first);
         if (firstBanded)
-            BuildTunnelGrid(FirstGrid, first.originX, first.originY, first.originZ, first.offsetX,
+            BuildTunnelGrid(state.firstGrid, first.originX, first.originY, first.originZ, first.offsetX,
                             first.offsetY);
         BuildTunnelGrid(state.grid, second.originX, second.originY, second.originZ,
                         second.offsetX, second.offsetY);
@@ -135,10 +141,10 @@ void RenderTunnels(TunnelsState& state) {
     if (crossfade) CrossfadeImage(Screen, state.offscreen, factor);
 }
 
-void SyncTunnels(TunnelsState& state, int value) {
-    if (value == 1) ResetBeatClock(state.beat);
+static void SyncTunnels(int value) {
+    if (value == 1) ResetBeatClock(Tunnels.clocks.beat);
 }
 
-void Part2Init() { InitTunnels(Tunnels); }
-void Part2Render() { RenderTunnels(Tunnels); }
-void Part2Sync(int value) { SyncTunnels(Tunnels, value); }
+static void ResetTunnels() { Tunnels.clocks = Tunnels.clocksAtStart; }
+
+const DemoPart TunnelsPart = {InitTunnels, RenderTunnels, SyncTunnels, "tunnels", ResetTunnels};

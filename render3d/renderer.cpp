@@ -25,9 +25,7 @@ void InitRenderer() {
             abort();
         }
     }
-    r.texture = r.switch1002 = r.envMap = r.envMapLayer1 = r.outline = 0;
-    r.layerCombine = R3D_MODULATE;
-    r.blendMode = R3D_COPY;
+    r.texture = r.envMap = r.outline = 0;
     r.texture0 = r.texture1 = -1;
     // A second start-up (tests) releases the blocks the table owns.
     for (int i = 0; i < r.textureCount; i++)
@@ -38,42 +36,58 @@ void InitRenderer() {
     r.overflowReported = 0;
 
     r.focal = 256.0f;
-    // Coupling: the scenes are laid out for a 320x240 view, scaled up to the
-    // Screen, which must be allocated before the pipeline starts.
-    r.scaleX = (float)(Screen.width / 320.0);
-    r.scaleY = (float)(Screen.height / 240.0);
-    r.viewportWidth = 320;
-    r.viewportHeight = 240;
-    r.centerX = 160;
-    r.centerY = 120;
     SetupClipVolume(319, 239, 256.0f, -10.0f);
-    r.target = Screen;
+    // Target the Screen, blend mode R3D_COPY, layer combine R3D_MODULATE,
+    // layer-1 environment mapping off and the start-up viewport.
+    UseRenderSetup(ScreenRenderSetup(R3D_COPY, R3D_MODULATE, 0));
 }
 
-static int* SwitchSlot(int which) {
+static int* SwitchSlot(RenderSwitch which) {
     switch (which) {
         case R3D_TEXTURE: return &Renderer.texture;
-        case 0x1002: return &Renderer.switch1002;
         case R3D_ENVMAP: return &Renderer.envMap;
         case R3D_ENVMAP_LAYER1: return &Renderer.envMapLayer1;
         case R3D_OUTLINE: return &Renderer.outline;
-        default: return nullptr;
     }
+    return nullptr;  // a value outside the list
 }
 
-void Enable(int which) {
+void Enable(RenderSwitch which) {
     if (int* s = SwitchSlot(which)) *s = 1;
 }
 
-void Disable(int which) {
+void Disable(RenderSwitch which) {
     if (int* s = SwitchSlot(which)) *s = 0;
 }
 
-void SetRenderParam(int selector, int value) {
+void SetRenderParam(RenderParam selector, int value) {
     if (selector == R3D_LAYER_COMBINE)
         Renderer.layerCombine = value;
     else
         Renderer.blendMode = value;
+}
+
+void UseRenderSetup(const RenderSetup& setup) {
+    SetRenderTarget(setup.target);
+    SetRenderParam(R3D_BLEND_MODE, setup.blendMode);
+    SetRenderParam(R3D_LAYER_COMBINE, setup.layerCombine);
+    if (setup.envMapLayer1) Enable(R3D_ENVMAP_LAYER1);
+    else Disable(R3D_ENVMAP_LAYER1);
+    SetViewport(setup.scaleX, setup.scaleY, setup.viewportWidth, setup.viewportHeight);
+}
+
+RenderSetup CurrentRenderSetup() {
+    const RendererState& r = Renderer;
+    return {r.target, r.blendMode, r.layerCombine, r.envMapLayer1,
+            r.scaleX, r.scaleY, r.viewportWidth, r.viewportHeight};
+}
+
+RenderSetup ScreenRenderSetup(int blendMode, int layerCombine, int envMapLayer1) {
+    // The scenes are laid out for a 320x240 view, scaled up to the Screen,
+    // which must be allocated before the pipeline starts. The centre is
+    // (160, 120) (SetViewport halves the size).
+    return {Screen, blendMode, layerCombine, envMapLayer1,
+            (float)(Screen.width / 320.0), (float)(Screen.height / 240.0), 320, 240};
 }
 
 void SetRenderTarget(Image target) { Renderer.target = target; }

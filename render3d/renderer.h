@@ -10,16 +10,29 @@
 
 #include "base/image.h"
 
-// Render switches (Enable / Disable).
-constexpr int R3D_TEXTURE = 0x1001;        // fill polygons with their layer-0 texture
-constexpr int R3D_ENVMAP = 0x1003;         // texel coordinates from the camera-space normal
-constexpr int R3D_ENVMAP_LAYER1 = 0x1004;  // ...for layer 1 instead of layer 0
-constexpr int R3D_OUTLINE = 0x1005;        // draw polygon edges in opaque white
-// 0x1002 is a switch too; it is only remembered.
-
-// Render parameters (SetRenderParam selectors).
-constexpr int R3D_LAYER_COMBINE = 0x1001;  // how the layer-1 texel joins the layer-0 texel
-constexpr int R3D_BLEND_MODE = 0x2002;     // how the textured pixel joins the target
+// Render switches (Enable / Disable) and render parameters (SetRenderParam)
+// are two types: R3D_TEXTURE and R3D_LAYER_COMBINE share the value 0x1001,
+// and a switch handed where a parameter belongs must not compile. The
+// values are the system's own; a value not listed changes nothing
+// (Enable / Disable) or sets the blend mode (SetRenderParam).
+enum class RenderSwitch : int {
+    Texture = 0x1001,       // fill polygons with their layer-0 texture
+    EnvMap = 0x1003,        // texel coordinates from the camera-space normal
+    EnvMapLayer1 = 0x1004,  // ...for layer 1 instead of layer 0
+    Outline = 0x1005,       // draw polygon edges in opaque white
+};
+enum class RenderParam : int {
+    LayerCombine = 0x1001,  // how the layer-1 texel joins the layer-0 texel
+    BlendMode = 0x2002,     // how the textured pixel joins the target
+};
+constexpr RenderSwitch R3D_TEXTURE = RenderSwitch::Texture;
+constexpr RenderSwitch R3D_ENVMAP = RenderSwitch::EnvMap;
+constexpr RenderSwitch R3D_ENVMAP_LAYER1 = RenderSwitch::EnvMapLayer1;
+constexpr RenderSwitch R3D_OUTLINE = RenderSwitch::Outline;
+constexpr RenderParam R3D_LAYER_COMBINE = RenderParam::LayerCombine;
+constexpr RenderParam R3D_BLEND_MODE = RenderParam::BlendMode;
+// 0x1002 is no switch: nothing in the pipeline would read it, so Enable /
+// Disable of it change nothing, like any other value not listed.
 
 // Combine modes for both parameters.
 constexpr int R3D_MODULATE = 0;       // (d * s) >> 8
@@ -60,43 +73,62 @@ struct ClipPlane {
     float d;
 };
 
+// When the pipeline reads its state. Values are read either as each
+// triangle is submitted or when the frame's polygons are flushed, so a
+// switch changed between a mesh's vertices and FlushPolygons acts on one
+// and not on the other:
+//
+//   vertex time (each third Vertex call emits a triangle and reads, there
+//   and then): matrix, texture0 and texture1 (the indices, and the
+//   textures' sizes for the texel coordinates), envMap, envMapLayer1,
+//   outline.
+//   flush time (FlushPolygons): texture (R3D_TEXTURE: whether polygons
+//   keep their layer-0 texture), target, blendMode and layerCombine (as one
+//   RasterState, rasterizers see nothing else), scaleX, scaleY, centerX,
+//   centerY, focal (ProjectVertex), clip.
+//
+// Who sets what: the driver turns R3D_TEXTURE on once at start-up; a scene
+// draw takes target, blendMode, layerCombine, envMapLayer1 and the viewport
+// from the RenderSetup handed to Scene::Render; each mesh sets texture0,
+// texture1, envMap and outline from its own record (Mesh::DrawMesh); the
+// scene sets matrix per object.
+//
 // The single global state. Fields are plain so callers and tests can read
 // them; change them through the calls below.
 struct RendererState {
     // switches, 0 or 1
-    int texture;         // R3D_TEXTURE
-    int switch1002;      // 0x1002, remembered only
-    int envMap;          // R3D_ENVMAP
-    int envMapLayer1;    // R3D_ENVMAP_LAYER1
-    int outline;         // R3D_OUTLINE
-    int layerCombine;    // R3D_LAYER_COMBINE, initially R3D_MODULATE
-    int blendMode;       // R3D_BLEND_MODE, initially R3D_COPY
-    int texture0;        // current layer-0 texture index, -1 none
-    int texture1;        // current layer-1 texture index, -1 none
-    Image target;        // everything is drawn into this image
-    Image textures[R3D_MAX_TEXTURES];
+    int texture;         // R3D_TEXTURE (flush time)
+    int envMap;          // R3D_ENVMAP (vertex time)
+    int envMapLayer1;    // R3D_ENVMAP_LAYER1 (vertex time)
+    int outline;         // R3D_OUTLINE (vertex time)
+    int layerCombine;    // R3D_LAYER_COMBINE, initially R3D_MODULATE (flush time)
+    int blendMode;       // R3D_BLEND_MODE, initially R3D_COPY (flush time)
+    int texture0;        // current layer-0 texture index, -1 none (vertex time)
+    int texture1;        // current layer-1 texture index, -1 none (vertex time)
+    Image target;        // everything is drawn into this image (flush time)
+    Image textures[R3D_MAX_TEXTURES];  // the texture table
     unsigned char textureOwned[R3D_MAX_TEXTURES];  // block made by AddTexture
-    int textureCount;
-    float matrix[16];    // current transform, row-major, row vectors
-    float scaleX, scaleY;
-    int viewportWidth, viewportHeight;
-    int centerX, centerY;
-    float focal;
-    ClipPlane clip[5];   // left, right, top, bottom, near
+    int textureCount;    // entries of the table in use
+    float matrix[16];    // current transform, row-major, row vectors (vertex time)
+    float scaleX, scaleY;  // virtual-to-target scale (flush time)
+    int viewportWidth, viewportHeight;  // remembered; their halves give the centre
+    int centerX, centerY;  // virtual-frame centre (flush time)
+    float focal;         // projection distance (flush time)
+    ClipPlane clip[5];   // left, right, top, bottom, near (flush time)
 
     // Polygon pool of the frame (see polygons.h).
-    Polygon* pool;
-    int polygonCount;
-    int* polyTexture0;
-    int* polyTexture1;
-    int* polyOutline;
-    int pendingCount;
-    float pendingUV0[3][2];
-    float pendingUV1[3][2];
-    float pendingNormal[3][3];
-    float pendingPos[3][3];
-    SortEntry* sortList;
-    int sortCount;
+    Polygon* pool;          // R3D_MAX_POLYGONS polygons, allocated once
+    int polygonCount;       // polygons in the pool this frame
+    int* polyTexture0;      // per polygon: texture0 at its submission
+    int* polyTexture1;      // per polygon: texture1 at its submission
+    int* polyOutline;       // per polygon: outline at its submission
+    int pendingCount;       // vertices of the triangle under construction
+    float pendingUV0[3][2];     // their layer-0 coordinates
+    float pendingUV1[3][2];     // their layer-1 coordinates
+    float pendingNormal[3][3];  // their normals
+    float pendingPos[3][3];     // their positions
+    SortEntry* sortList;    // the frame's visible polygons, back to front
+    int sortCount;          // entries of sortList
     SortEntry* sortScratch;  // radix-sort ping-pong buffer, allocated once
     int overflowReported;    // the pool-full line was written
 };
@@ -106,12 +138,34 @@ extern RendererState Renderer;
 // Creates the state; the render target becomes the Screen. Safe to call
 // again (pools are kept, everything else is reset).
 void InitRenderer();
-void Enable(int which);
-void Disable(int which);
+void Enable(RenderSwitch which);
+void Disable(RenderSwitch which);
 // Selector R3D_LAYER_COMBINE sets the layer-combine mode; any other selector
 // sets the blend mode.
-void SetRenderParam(int selector, int value);
+void SetRenderParam(RenderParam selector, int value);
 void SetRenderTarget(Image target);
+
+// The set-up of one scene draw, handed whole to Scene::Render as
+// RasterState is to the rasterizers, so a part draws with what it states
+// and never with what the part before it left. See "When the pipeline
+// reads its state" above for when each value takes effect.
+struct RenderSetup {
+    Image target;       // drawn into (flush time)
+    int blendMode;      // R3D_BLEND_MODE (flush time)
+    int layerCombine;   // R3D_LAYER_COMBINE (flush time)
+    int envMapLayer1;   // R3D_ENVMAP_LAYER1, 0 or 1 (vertex time)
+    float scaleX;       // the viewport, as SetViewport takes it (flush time)
+    float scaleY;
+    int viewportWidth;
+    int viewportHeight;
+};
+// Puts a set-up into the pipeline's state (Scene::Render does this first).
+void UseRenderSetup(const RenderSetup& setup);
+// The set-up the pipeline holds now.
+RenderSetup CurrentRenderSetup();
+// A set-up drawing into the Screen with the start-up viewport (the virtual
+// 320x240 frame scaled to the Screen).
+RenderSetup ScreenRenderSetup(int blendMode, int layerCombine, int envMapLayer1);
 void SetTexture(int index);
 void SetTexture2(int index);
 // Copies width*height pixels into a new table entry and returns its index,

@@ -152,7 +152,8 @@ void Scene::Update() {
     camera->Advance(frames);
 }
 
-void Scene::Render() {
+void Scene::Render(const RenderSetup& setup) {
+    UseRenderSetup(setup);
     ClearPolygons();
     for (SceneObject* o = objects; o; o = o->next) {
         if (!(time > o->start && (time < o->end || o->end == 0))) continue;

@@ -1,11 +1,12 @@
 // The scene model: meshes, placed objects, one camera, a clock in frames and
 // 256 texture slots. A demo part fills a scene once (texture slots, then
 // LoadXML), then every frame writes timeStep, calls Update, changes what it
-// needs directly in the records and calls Render.
+// needs directly in the records and calls Render with its render set-up.
 #pragma once
 #include <cstdint>
 
 #include "media/memfile.h"
+#include "render3d/renderer.h"
 #include "scene/motion.h"
 #include "scene/xml_error.h"
 
@@ -108,6 +109,9 @@ inline long long SphereVertexCount(int slices) {
     return 2LL * (slices / 2) * ((long long)slices + 1);
 }
 
+// The fields Update writes every frame, and hidden, are the object's motion
+// state: scene/scene_snapshot.h saves and restores them (a new field that
+// changes per frame goes there too).
 struct SceneObject {
     SceneObject() = default;
     ~SceneObject();
@@ -173,5 +177,8 @@ public:
     SceneObject* AddObjectAfter(SceneObject* last, Mesh* mesh);
     void BindSurfaces(Mesh* mesh);
     void Update();
-    void Render();
+    // Draws every visible object into setup.target with that set-up (put
+    // into the pipeline first; it stays there afterwards, as do the last
+    // drawn mesh's textures and switches).
+    void Render(const RenderSetup& setup);
 };

@@ -20,7 +20,7 @@
 #include "parts/face.h"
 #include "parts/part_common.h"
 #include "parts/part_table.h"
-#include "parts/parts.h"
+#include "tests/parts_test_util.h"
 #include "render3d/renderer.h"
 #include "tests/test_util.h"
 
@@ -54,11 +54,11 @@ void TestSync(int value) {
 }
 
 const DemoPart kTestParts[9] = {
-    {nullptr, TestRender<0>, TestSync<0>, "test"}, {nullptr, TestRender<1>, TestSync<1>, "test"},
-    {nullptr, TestRender<2>, TestSync<2>, "test"}, {nullptr, TestRender<3>, TestSync<3>, "test"},
-    {nullptr, TestRender<4>, TestSync<4>, "test"}, {nullptr, TestRender<5>, TestSync<5>, "test"},
-    {nullptr, TestRender<6>, TestSync<6>, "test"}, {nullptr, TestRender<7>, TestSync<7>, "test"},
-    {nullptr, TestRender<8>, TestSync<8>, "test"},
+    {nullptr, TestRender<0>, TestSync<0>, "test", nullptr}, {nullptr, TestRender<1>, TestSync<1>, "test", nullptr},
+    {nullptr, TestRender<2>, TestSync<2>, "test", nullptr}, {nullptr, TestRender<3>, TestSync<3>, "test", nullptr},
+    {nullptr, TestRender<4>, TestSync<4>, "test", nullptr}, {nullptr, TestRender<5>, TestSync<5>, "test", nullptr},
+    {nullptr, TestRender<6>, TestSync<6>, "test", nullptr}, {nullptr, TestRender<7>, TestSync<7>, "test", nullptr},
+    {nullptr, TestRender<8>, TestSync<8>, "test", nullptr},
 };
 
 // Puts the process-wide state the loop uses aside and back.
@@ -98,7 +98,7 @@ TEST_F(ConcurrencyTest, SyncEventsFromAnotherThreadReachTheCurrentPart) {
     constexpr int kTriggersPerPart = 400;
     for (int i = 0; i < 9; i++) {
         PartTable[i] = kTestParts[i];
-        Clocks[i].store(kBeatClockStart);
+        Clocks[i].seconds.store(kBeatClockStart);
         Received[i] = Observed[i] = Rendered[i] = 0;
     }
     CurrentPart.store(0);
@@ -202,10 +202,11 @@ TEST_F(ConcurrencyTest, RealPartRendersWhileItsTriggerArrives) {
     ScreenGuard screen(64, 48);
     ASSERT_EQ(AllocScreen(), 1);
     InitRenderer();
-    Part3Init();
+    RebuildState(Face);
+    FacePart.init();
     Timer.delta = kDelta;
     CurrentPart.store(3);
-    float spinBefore = FacePart.spin;
+    float spinBefore = Face.clocks.spin;
 
     std::atomic<bool> done{false};
     std::thread music([&] {
@@ -223,8 +224,9 @@ TEST_F(ConcurrencyTest, RealPartRendersWhileItsTriggerArrives) {
     }
     music.join();
     EXPECT_GT(frames, 10);
-    EXPECT_GT(FacePart.spin, spinBefore);  // beats arrived and were seen
+    EXPECT_GT(Face.clocks.spin, spinBefore);  // beats arrived and were seen
 
+    RebuildState(Face);
     FreeImage(Screen);
     free(ScreenRows);
     }

@@ -1,7 +1,8 @@
-// Parts 1 to 4 and 9: clocks, fades and crossfades driven by controlled
-// frame times and direct sync calls, the render state each part leaves,
-// the resolution variants of full-screen layers, and the parts with the
-// real content at a few moments.
+// Parts 1 to 4 and 9 through their table entries: clocks, fades and
+// crossfades driven by controlled frame times and direct sync calls, the
+// first meshes' wiring, the resolution variants of full-screen layers, and
+// the parts with the real content at a few moments. Each test starts from
+// the part records as constructed (RebuildPartStates).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,13 +20,9 @@
 #include "media/compose.h"
 #include "media/datapack.h"
 #include "media/png.h"
-#include "parts/description.h"
-#include "parts/face.h"
-#include "parts/intro.h"
 #include "parts/part_common.h"
-#include "parts/parts.h"
-#include "parts/tunnels.h"
 #include "render3d/renderer.h"
+#include "tests/parts_test_util.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -44,7 +41,6 @@ protected:
         ownScreen_ = true;
         InitRenderer();
         Enable(R3D_TEXTURE);
-        Enable(0x1002);
     }
     void SetUp() override {
         savedScreen_ = SaveScreen();
@@ -52,8 +48,10 @@ protected:
         savedZip_ = Pack.zip;
         savedOpen_ = Pack.isOpen;
         UseScreen(64, 48);
+        RebuildPartStates();
     }
     void TearDown() override {
+        RebuildPartStates();
         ReleaseScreen();
         RestoreScreen(savedScreen_);
         Timer.delta = savedDelta_;
@@ -107,22 +105,12 @@ int DistinctColours(const Image& img) {
     return (int)colours.size();
 }
 
-// The parts keep what they load for the whole run; a test's own states
-// give it back.
 void ReleaseGrid(TunnelGrid& grid) {
     free(grid.samples);
     free(grid.edgeDepth);
     free(grid.edgeAngle);
     grid = TunnelGrid();
 }
-void Release(TunnelsState& s) {
-    ReleaseGrid(s.grid);
-    FreeImage(s.texture);
-    FreeImage(s.offscreen);
-    FreeImage(s.overlay);
-}
-void Release(FaceState& s) { FreeImage(s.face); }
-void Release(DescriptionState& s) { FreeImage(s.description); }
 
 #define REQUIRE_CONTENT()                                                  \
     do {                                                                   \
@@ -135,7 +123,7 @@ void Release(DescriptionState& s) { FreeImage(s.description); }
 
 TEST(BeatClockTest, StartsAtOneAndAResetTakesEffectOnTheNextAdvance) {
     BeatClock clock{kBeatClockStart};
-    EXPECT_EQ(clock.load(), 1.0f);
+    EXPECT_EQ(clock.seconds.load(), 1.0f);
     EXPECT_EQ(AdvanceBeatClock(clock, 0.25f), 1.25f);
     ResetBeatClock(clock);
     EXPECT_EQ(AdvanceBeatClock(clock, 0.01f), 0.01f);
@@ -158,22 +146,21 @@ TEST(BeatClockTest, AResetFromAnotherThreadIsNeverLost) {
         go.store(1);
         for (int frame = 0; frame < 1000; frame++) AdvanceBeatClock(clock, 1.0f);
         sync.join();
-        ASSERT_LE(clock.load(), 1000.0f) << "round " << round;
+        ASSERT_LE(clock.seconds.load(), 1000.0f) << "round " << round;
     }
 }
 
 // ---- parts 1 and 9 ------------------------------------------------------------------
 
 TEST_F(PartsFirstTest, IntroIsBlackWithoutATriggerWhileTheSceneAnimates) {
-    auto intro = std::make_unique<IntroState>();
     Timer.delta = 0.01f;
     for (int frame = 0; frame < 5; frame++) {
         Pattern();
-        SyncIntro(*intro, 2);  // not the trigger value
-        RenderIntro(*intro);
+        IntroPart.sync(2);  // not the trigger value
+        IntroPart.render();
         for (int i = 0; i < Screen.width * Screen.height; i++) ASSERT_EQ(Screen.pixels[i], kBlack);
     }
-    EXPECT_NEAR(intro->scene.time, 5 * 0.01f * 30.0f, 1e-4);
+    EXPECT_NEAR(IntroFirst.scene.time, 5 * 0.01f * 30.0f, 1e-4);
 }
 
 TEST_F(PartsFirstTest, IntroFadeFactorOnTheFirstFrameAfterATrigger) {
@@ -183,74 +170,69 @@ TEST_F(PartsFirstTest, IntroFadeFactorOnTheFirstFrameAfterATrigger) {
         int factor;
     } cases[] = {{0.01f, 252}, {0.25f, 191}, {0.5f, 127}, {0.999f, 0}};
     for (const Case& c : cases) {
-        auto intro = std::make_unique<IntroState>();
+        IntroPart.reset();  // the beat clock back at its start, 1.0
         std::vector<uint32_t> expected = Pattern();
         Image e = Wrap(expected);
         FadeToColor(e, c.factor, kBlack);
-        SyncIntro(*intro, 1);
+        IntroPart.sync(1);
         Timer.delta = c.delta;
-        RenderIntro(*intro);
+        IntroPart.render();
         EXPECT_EQ(ScreenCopy(), expected) << "delta " << c.delta;
     }
 }
 
 TEST_F(PartsFirstTest, IntroBeatClockOfOneOrMoreFillsBlackInsteadOfFading) {
-    auto intro = std::make_unique<IntroState>();
-    SyncIntro(*intro, 1);
+    IntroPart.sync(1);
     Timer.delta = 1.0f;  // the beat clock lands on exactly 1.0
     Pattern();
-    RenderIntro(*intro);
+    IntroPart.render();
     // A fade with factor 0 would leave the top byte at 254.
     for (int i = 0; i < Screen.width * Screen.height; i++) ASSERT_EQ(Screen.pixels[i], kBlack);
     // A second trigger restarts the fade from full brightness.
-    SyncIntro(*intro, 1);
+    IntroPart.sync(1);
     Timer.delta = 0.01f;
     std::vector<uint32_t> expected = Pattern();
     Image e = Wrap(expected);
     FadeToColor(e, 252, kBlack);
-    RenderIntro(*intro);
+    IntroPart.render();
     EXPECT_EQ(ScreenCopy(), expected);
 }
 
 TEST_F(PartsFirstTest, Part9StartsItsOwnAnimationFromSceneTimeZero) {
     REQUIRE_CONTENT();
-    auto first = std::make_unique<IntroState>(), last = std::make_unique<IntroState>();
-    InitIntro(*first);
-    InitIntro(*last);
-    ASSERT_GT(first->scene.objectCount, 0);
+    IntroPart.init();
+    OutroPart.init();
+    ASSERT_GT(IntroFirst.scene.objectCount, 0);
     Timer.delta = 1.0f / 60.0f;
-    RenderIntro(*first);
-    SceneObject* a = first->scene.objects;
+    IntroPart.render();
+    SceneObject* a = IntroFirst.scene.objects;
     float firstFrameRotation[3] = {a->rotation[0], a->rotation[1], a->rotation[2]};
-    SyncIntro(*first, 1);
-    for (int frame = 0; frame < 90; frame++) RenderIntro(*first);
-    // The other instance begins where the first one began.
-    RenderIntro(*last);
-    EXPECT_FLOAT_EQ(last->scene.time, 30.0f / 60.0f);
-    for (int k = 0; k < 3; k++) EXPECT_FLOAT_EQ(last->scene.objects->rotation[k], firstFrameRotation[k]);
-    EXPECT_EQ(last->beat.load(), 1.0f + 1.0f / 60.0f);
+    IntroPart.sync(1);
+    for (int frame = 0; frame < 90; frame++) IntroPart.render();
+    // Part 9 begins where part 1 began.
+    OutroPart.render();
+    EXPECT_FLOAT_EQ(IntroLast.scene.time, 30.0f / 60.0f);
+    for (int k = 0; k < 3; k++) EXPECT_FLOAT_EQ(IntroLast.scene.objects->rotation[k], firstFrameRotation[k]);
+    EXPECT_EQ(IntroLast.clocks.beat.seconds.load(), 1.0f + 1.0f / 60.0f);
     for (int i = 0; i < Screen.width * Screen.height; i++) ASSERT_EQ(Screen.pixels[i], kBlack);
-    EXPECT_NE(&IntroPart1, &IntroPart9);
 }
 
 // ---- part 2 ----------------------------------------------------------------------------
 
 namespace {
 
+// Part 2's record with a patterned texture; the record owns (and its
+// rebuild releases) what is put into it.
 struct TunnelsFixture {
-    std::unique_ptr<TunnelsState> state = std::make_unique<TunnelsState>();
+    TunnelsState* state = &Tunnels;
     Image texture;
     TunnelsFixture() {
+        RebuildState(Tunnels);
         state->grid = AllocTunnelGrid();
         texture = AllocImage(256, 256);
         for (int i = 0; i < 256 * 256; i++) texture.pixels[i] = 0xFF000000u | (uint32_t)(i * 40503u);
         state->texture = texture;
         state->offscreen = AllocImage(ScreenWidth, ScreenHeight);
-    }
-    ~TunnelsFixture() {
-        FreeImage(texture);
-        FreeImage(state->offscreen);
-        ReleaseGrid(state->grid);
     }
     // One tunnel alone at angle q, as the part draws it.
     std::vector<uint32_t> Tunnel(float q) {
@@ -273,32 +255,32 @@ TEST_F(PartsFirstTest, TunnelsShowTheSecondTunnelAloneBeforeAnyTrigger) {
     Timer.delta = 0.01f;
     float clock = 0.0f;
     for (int frame = 0; frame < 3; frame++) {
-        SyncTunnels(*t.state, 2);  // ignored
-        RenderTunnels(*t.state);
+        TunnelsPart.sync(2);  // ignored
+        TunnelsPart.render();
         clock += 0.01f;
         float q = TunnelAngle(clock);
         EXPECT_EQ(ScreenCopy(), t.Tunnel(-q)) << frame;
         EXPECT_NE(ScreenCopy(), t.Tunnel(q));
     }
-    EXPECT_EQ(t.state->clock, clock);
+    EXPECT_EQ(t.state->clocks.clock, clock);
 }
 
 TEST_F(PartsFirstTest, TunnelsCrossfadeFromTheFirstTunnelAfterATrigger) {
     TunnelsFixture t;
     Timer.delta = 0.02f;
-    for (int frame = 0; frame < 4; frame++) RenderTunnels(*t.state);
-    SyncTunnels(*t.state, 1);
+    for (int frame = 0; frame < 4; frame++) TunnelsPart.render();
+    TunnelsPart.sync(1);
     Timer.delta = 0.01f;
-    RenderTunnels(*t.state);
-    float q = TunnelAngle(t.state->clock);
+    TunnelsPart.render();
+    float q = TunnelAngle(t.state->clocks.clock);
     std::vector<uint32_t> expected = t.Tunnel(-q), first = t.Tunnel(q);
     Image e = Wrap(expected), f = Wrap(first);
     CrossfadeImage(e, f, 252);  // trunc((1 - 0.01) * 255), not 255
     EXPECT_EQ(ScreenCopy(), expected);
     // Half a second later the factor is trunc((1 - 0.51) * 255) = 124.
     Timer.delta = 0.5f;
-    RenderTunnels(*t.state);
-    q = TunnelAngle(t.state->clock);
+    TunnelsPart.render();
+    q = TunnelAngle(t.state->clocks.clock);
     expected = t.Tunnel(-q);
     first = t.Tunnel(q);
     e = Wrap(expected);
@@ -328,17 +310,17 @@ TEST_F(PartsFirstTest, TunnelsDrawTheOverlayBeforeTheCrossfade) {
         overlay.hasAlpha = 1;
         t.state->overlay = overlay;
         Timer.delta = 0.02f;
-        RenderTunnels(*t.state);
-        float q = TunnelAngle(t.state->clock);
+        TunnelsPart.render();
+        float q = TunnelAngle(t.state->clocks.clock);
         std::vector<uint32_t> expected = t.Tunnel(-q);
         Image e = Wrap(expected);
         DrawImage(e, overlay, 0, 0);
         EXPECT_EQ(ScreenCopy(), expected) << "before a trigger, wider " << wider;
 
-        SyncTunnels(*t.state, 1);
+        TunnelsPart.sync(1);
         Timer.delta = 0.25f;
-        RenderTunnels(*t.state);
-        q = TunnelAngle(t.state->clock);
+        TunnelsPart.render();
+        q = TunnelAngle(t.state->clocks.clock);
         expected = t.Tunnel(-q);
         std::vector<uint32_t> first = t.Tunnel(q);
         e = Wrap(expected);
@@ -346,8 +328,6 @@ TEST_F(PartsFirstTest, TunnelsDrawTheOverlayBeforeTheCrossfade) {
         DrawImage(e, overlay, 0, 0);
         CrossfadeImage(e, f, 191);  // trunc((1 - 0.25) * 255)
         EXPECT_EQ(ScreenCopy(), expected) << "after a trigger, wider " << wider;
-        t.state->overlay = Image();
-        FreeImage(overlay);
     }
 }
 
@@ -373,63 +353,34 @@ void OneRotatingObject(Scene& scene) {
 }  // namespace
 
 TEST_F(PartsFirstTest, FaceSpinsAboutEightyDegreesPerTrigger) {
-    auto face = std::make_unique<FaceState>();
+    FaceState* face = &Face;
     OneRotatingObject(face->scene);
     Timer.delta = 1.0f / 64.0f;  // exact in binary: 25 frames fall below 0.4 s
-    for (int frame = 0; frame < 10; frame++) RenderFace(*face);
-    EXPECT_EQ(face->spin, 0.0f);
+    for (int frame = 0; frame < 10; frame++) FacePart.render();
+    EXPECT_EQ(face->clocks.spin, 0.0f);
     EXPECT_FLOAT_EQ(face->scene.objects->rotation[2], 10.0f);
-    SyncFace(*face, 1);
-    for (int frame = 0; frame < 40; frame++) RenderFace(*face);
-    EXPECT_FLOAT_EQ(face->spin, 25 * 200.0f / 64.0f);  // 78.125 degrees
+    FacePart.sync(1);
+    for (int frame = 0; frame < 40; frame++) FacePart.render();
+    EXPECT_FLOAT_EQ(face->clocks.spin, 25 * 200.0f / 64.0f);  // 78.125 degrees
     EXPECT_FLOAT_EQ(face->scene.objects->rotation[2], 10.0f + 78.125f);
-    SyncFace(*face, 3);  // ignored
-    for (int frame = 0; frame < 10; frame++) RenderFace(*face);
-    EXPECT_FLOAT_EQ(face->spin, 78.125f);
+    FacePart.sync(3);  // ignored
+    for (int frame = 0; frame < 10; frame++) FacePart.render();
+    EXPECT_FLOAT_EQ(face->clocks.spin, 78.125f);
 }
 
 TEST_F(PartsFirstTest, FaceSecondTriggerWithinTheWindowRestartsIt) {
-    auto face = std::make_unique<FaceState>();
+    FaceState* face = &Face;
     OneRotatingObject(face->scene);
     Timer.delta = 1.0f / 64.0f;
-    SyncFace(*face, 1);
-    for (int frame = 0; frame < 10; frame++) RenderFace(*face);
-    SyncFace(*face, 1);
-    for (int frame = 0; frame < 60; frame++) RenderFace(*face);
-    EXPECT_FLOAT_EQ(face->spin, (10 + 25) * 200.0f / 64.0f);
+    FacePart.sync(1);
+    for (int frame = 0; frame < 10; frame++) FacePart.render();
+    FacePart.sync(1);
+    for (int frame = 0; frame < 60; frame++) FacePart.render();
+    EXPECT_FLOAT_EQ(face->clocks.spin, (10 + 25) * 200.0f / 64.0f);
 }
 
-// ---- render state ---------------------------------------------------------------------------
-
-TEST_F(PartsFirstTest, EachPartLeavesItsRenderState) {
-    Timer.delta = 0.01f;
-    auto intro = std::make_unique<IntroState>();
-    Enable(R3D_ENVMAP_LAYER1);
-    RenderIntro(*intro);
-    EXPECT_EQ(Renderer.envMapLayer1, 0);
-    EXPECT_EQ(Renderer.blendMode, R3D_COPY);
-    EXPECT_EQ(Renderer.layerCombine, R3D_MODULATE_ADD);
-    EXPECT_EQ(Renderer.target.pixels, Screen.pixels);
-
-    TunnelsFixture t;
-    SetRenderParam(R3D_BLEND_MODE, R3D_ALPHA);
-    RenderTunnels(*t.state);
-    EXPECT_EQ(Renderer.blendMode, R3D_COPY);
-    EXPECT_EQ(Renderer.layerCombine, R3D_MODULATE_ADD);  // not set by part 2
-    EXPECT_EQ(Renderer.envMapLayer1, 0);
-
-    auto face = std::make_unique<FaceState>();
-    RenderFace(*face);
-    EXPECT_EQ(Renderer.blendMode, R3D_MODULATE_ADD);
-    EXPECT_EQ(Renderer.layerCombine, R3D_MODULATE_ADD);
-    EXPECT_EQ(Renderer.envMapLayer1, 0);
-
-    auto description = std::make_unique<DescriptionState>();
-    RenderDescription(*description);
-    EXPECT_EQ(Renderer.blendMode, R3D_COPY);
-    EXPECT_EQ(Renderer.layerCombine, R3D_SELF_WEIGHTED);
-    EXPECT_EQ(Renderer.envMapLayer1, 0);
-}
+// The render set-up each part draws with is checked over all nine parts in
+// parts_table_test.cpp.
 
 // The first mesh of parts 1, 3 and 4 as their init leaves it, by texture
 // slot: part 1 wears tex3 with the environment map as its lightmap; part 3
@@ -441,8 +392,8 @@ TEST_F(PartsFirstTest, FirstMeshesAreWiredToTheirSlots) {
     auto slot = [](const Scene& scene, const TextureEntry* entry) {
         return entry ? (int)(entry - scene.textures) : -1;
     };
-    auto intro = std::make_unique<IntroState>();
-    InitIntro(*intro);
+    IntroPart.init();
+    IntroState* intro = &IntroFirst;
     Mesh* m = intro->scene.meshes;
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(intro->scene.textures[0].name, "tex3.png");
@@ -456,8 +407,8 @@ TEST_F(PartsFirstTest, FirstMeshesAreWiredToTheirSlots) {
     LoadSceneTexture(*bare, "envmap06.png");
     LoadSceneXML(*bare, "scene02.xml");
     ASSERT_NE(bare->meshes, nullptr);
-    auto face = std::make_unique<FaceState>();
-    InitFace(*face);
+    FacePart.init();
+    FaceState* face = &Face;
     m = face->scene.meshes;
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(face->scene.textures[0].name, "envmap06.png");
@@ -465,8 +416,8 @@ TEST_F(PartsFirstTest, FirstMeshesAreWiredToTheirSlots) {
     EXPECT_EQ(slot(face->scene, m->lightmap), slot(*bare, bare->meshes->lightmap));
     EXPECT_EQ(m->envMap, 1);
 
-    auto description = std::make_unique<DescriptionState>();
-    InitDescription(*description);
+    DescriptionPart.init();
+    DescriptionState* description = &Description;
     m = description->scene.meshes;
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(description->scene.textures[0].name, "tex3.png");
@@ -474,8 +425,6 @@ TEST_F(PartsFirstTest, FirstMeshesAreWiredToTheirSlots) {
     EXPECT_EQ(slot(description->scene, m->surfaceTexture[0]), 0);
     EXPECT_EQ(slot(description->scene, m->lightmap), 0);
     EXPECT_EQ(m->envMap, 1);
-    Release(*face);
-    Release(*description);
 }
 
 // ---- resolution variants ------------------------------------------------------------------------
@@ -514,47 +463,34 @@ TEST_F(PartsFirstTest, LayersLoadTheSmallFileAt320AndScaleTheFullOneElsewhere) {
 TEST_F(PartsFirstTest, DescriptionIgnoresSyncEvents) {
     REQUIRE_CONTENT();
     UseScreen(160, 120);
-    Part4Init();
-    auto reference = std::make_unique<DescriptionState>();
-    InitDescription(*reference);
+    DescriptionPart.init();
     Timer.delta = 0.05f;
+    std::vector<std::vector<uint32_t>> without;
     for (int frame = 0; frame < 12; frame++) {
-        for (int value : {0, 1, 2, 3, -1}) Part4Sync(value);
-        Part4Render();
-        std::vector<uint32_t> withSyncs = ScreenCopy();
-        RenderDescription(*reference);
-        ASSERT_EQ(withSyncs, ScreenCopy()) << frame;
+        DescriptionPart.render();
+        without.push_back(ScreenCopy());
     }
-    Release(*reference);
+    DescriptionPart.reset();
+    for (int frame = 0; frame < 12; frame++) {
+        for (int value : {0, 1, 2, 3, -1}) DescriptionPart.sync(value);
+        DescriptionPart.render();
+        ASSERT_EQ(ScreenCopy(), without[frame]) << frame;
+    }
+    EXPECT_NE(without[0], without[11]);  // the scene moves
 }
 
 TEST_F(PartsFirstTest, PartsShowMovingPicturesWithTheirContent) {
     REQUIRE_CONTENT();
     UseScreen(160, 120);
-    auto intro = std::make_unique<IntroState>();
-    auto tunnels = std::make_unique<TunnelsState>();
-    auto face = std::make_unique<FaceState>();
-    auto description = std::make_unique<DescriptionState>();
-    InitIntro(*intro);
-    InitTunnels(*tunnels);
-    InitFace(*face);
-    InitDescription(*description);
-    struct PartRun {
-        const char* name;
-        std::function<void()> render, trigger;
-    } parts[] = {
-        {"intro", [&] { RenderIntro(*intro); }, [&] { SyncIntro(*intro, 1); }},
-        {"tunnels", [&] { RenderTunnels(*tunnels); }, [&] { SyncTunnels(*tunnels, 1); }},
-        {"face", [&] { RenderFace(*face); }, [&] { SyncFace(*face, 1); }},
-        {"description", [&] { RenderDescription(*description); }, [] {}},
-    };
+    for (int n = 1; n <= 4; n++) PartTable[n - 1].init();
     Timer.delta = 1.0f / 30.0f;
-    for (const PartRun& p : parts) {
+    for (int n = 1; n <= 4; n++) {
+        const DemoPart& p = PartTable[n - 1];
         std::vector<std::vector<uint32_t>> moments;
         for (int moment = 0; moment < 3; moment++) {
             for (int frame = 0; frame < 40; frame++) {
                 ClearScreen();
-                if (frame == 36) p.trigger();  // a flash shortly before the look
+                if (frame == 36) p.sync(1);  // a flash shortly before the look
                 p.render();
             }
             EXPECT_GE(DistinctColours(Screen), 24) << p.name << " moment " << moment;
@@ -563,9 +499,6 @@ TEST_F(PartsFirstTest, PartsShowMovingPicturesWithTheirContent) {
         EXPECT_NE(moments[0], moments[1]) << p.name;
         EXPECT_NE(moments[1], moments[2]) << p.name;
     }
-    Release(*tunnels);
-    Release(*face);
-    Release(*description);
 }
 
 // ---- content that is missing or holds no mesh ------------------------------------------------
@@ -580,32 +513,22 @@ TEST_F(PartsFirstTest, PartsWhoseScenesHoldNoMeshDrawWithoutOne) {
     Pack.isOpen = 0;
     int savedBoxes = MessageBoxesEnabled;
     MessageBoxesEnabled = 0;
-    auto intro = std::make_unique<IntroState>();
-    auto tunnels = std::make_unique<TunnelsState>();
-    auto face = std::make_unique<FaceState>();
-    auto description = std::make_unique<DescriptionState>();
-    InitIntro(*intro);
-    InitTunnels(*tunnels);
-    InitFace(*face);
-    InitDescription(*description);
+    for (int n = 1; n <= 4; n++) PartTable[n - 1].init();
     MessageBoxesEnabled = savedBoxes;
-    EXPECT_EQ(intro->scene.meshes, nullptr);
-    EXPECT_TRUE(IsEmpty(tunnels->texture));
-    EXPECT_TRUE(IsEmpty(face->face));
+    EXPECT_EQ(IntroFirst.scene.meshes, nullptr);
+    EXPECT_TRUE(IsEmpty(Tunnels.texture));
+    EXPECT_TRUE(IsEmpty(Face.face));
     Timer.delta = 0.01f;
-    SyncIntro(*intro, 1);
+    IntroPart.sync(1);
     std::vector<uint32_t> expected = Pattern();
     Image e = Wrap(expected);
     FadeToColor(e, 252, kBlack);
-    RenderIntro(*intro);
+    IntroPart.render();
     EXPECT_EQ(ScreenCopy(), expected);
     // Without its texture the tunnel leaves the Screen as it was.
     std::vector<uint32_t> before = Pattern();
-    RenderTunnels(*tunnels);
+    TunnelsPart.render();
     EXPECT_EQ(ScreenCopy(), before);
-    RenderFace(*face);
-    RenderDescription(*description);
-    Release(*tunnels);
-    Release(*face);
-    Release(*description);
+    FacePart.render();
+    DescriptionPart.render();
 }

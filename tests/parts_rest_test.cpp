@@ -1,6 +1,8 @@
-// Parts 5 to 8 driven frame by frame with chosen Timer deltas on a small
-// Screen, each frame compared with the same steps done by hand with the 2D
-// operations (whose own exactness is tested elsewhere).
+// Parts 5 to 8 driven through their table entries frame by frame with
+// chosen Timer deltas on a small Screen and fixtures put into their records:
+// scroll positions, fade and smear factors, the wobble, the mirror's passes.
+// Where a frame is compared whole, it is with the reference 2D operations
+// for the one effect under test; the digests pin the show's pixels.
 #include <gtest/gtest.h>
 #include <unzip.h>
 
@@ -16,46 +18,16 @@
 #include "media/compose_ref.h"
 #include "media/datapack.h"
 #include "media/png.h"
-#include "parts/greetings.h"
-#include "parts/mirror.h"
-#include "parts/parts.h"
-#include "parts/textscene.h"
-#include "parts/wobble.h"
 #include "parts/wobble_mesh.h"
 #include "parts/zoom_blur.h"
 #include "render3d/combine.h"
 #include "render3d/renderer.h"
 #include "tests/test_util.h"
+#include "tests/parts_test_util.h"
 
 namespace {
 
 constexpr float kDelta = 1.0f / 64.0f;  // exact in binary: clocks land where intended
-
-void FreeAndClear(Image& img) {
-    if (img.pixels) FreeImage(img);
-    img = Image();
-}
-
-// Deletes what a test added to a part's scene.
-void EmptyScene(Scene& scene) {
-    for (SceneObject* o = scene.objects; o;) {
-        SceneObject* n = o->next;
-        delete o;
-        o = n;
-    }
-    for (Mesh* m = scene.meshes; m;) {
-        Mesh* n = m->next;
-        delete m;
-        m = n;
-    }
-    scene.objects = nullptr;
-    scene.meshes = nullptr;
-    scene.objectCount = scene.meshCount = 0;
-    scene.time = 0;
-    for (int i = 0; i < scene.textureCount; i++) scene.textures[i] = TextureEntry();
-    scene.textureCount = 0;
-    scene.camera->SetMotion(nullptr);
-}
 
 class PartsRest : public testing::Test {
 protected:
@@ -67,39 +39,15 @@ protected:
         ASSERT_EQ(AllocScreen(), 1);
         InitRenderer();
         Enable(R3D_TEXTURE);  // as the driver's start-up leaves it
-        ResetParts();
+        RebuildPartStates();
     }
     void TearDown() override {
-        ResetParts();
+        RebuildPartStates();
         FreeImage(Screen);
         free(ScreenRows);
         RestoreScreen(savedScreen_);
         Timer.delta = savedDelta_;
         InitRenderer();
-    }
-    static void ResetParts() {
-        FreeAndClear(Greetings.greetings);
-        FreeAndClear(Greetings.city);
-        Greetings.partClock = 0.0f;
-        Greetings.beatClock.store(kBeatClockStart);
-        FreeAndClear(Wobble.credits);
-        FreeAndClear(Wobble.tunnel);
-        EmptyScene(Wobble.scene);
-        Wobble.rest.clear();
-        Wobble.partClock = 0.0f;
-        Wobble.beatClock.store(kBeatClockStart);
-        FreeAndClear(TextScene.overlay);
-        EmptyScene(TextScene.scene);
-        TextScene.partClock = 0.0f;
-        EmptyScene(Mirror.scene);
-        FreeAndClear(Mirror.mirrorTarget);
-        FreeAndClear(Mirror.envTarget);
-        FreeAndClear(Mirror.envBase);
-        FreeAndClear(Mirror.envFlash);
-        FreeAndClear(Mirror.overlay);
-        Mirror.beatClock.store(kBeatClockStart);
-        Mirror.partClock = 0.0f;
-        Mirror.spin = 0.0f;
     }
     static void FillRandom(Image& img, uint32_t seed) {
         std::mt19937 rng(seed);
@@ -138,30 +86,26 @@ TEST_F(PartsRest, GreetingsScrollPositions) {
     EXPECT_EQ(GreetingsX(320, 3.6f), 160);
     EXPECT_EQ(GreetingsX(640, 7.2f), 0);
 
-    // The frame at 3.6 s: the image from column 32, smeared at rest, faded in.
+    // The frame at 3.6 s: the image's left edge at column 32, black left of
+    // it (the digests pin the rest of the frame).
     Greetings.greetings = Solid(40, 10, 0xFF80C0FF);
-    Greetings.partClock = 3.5f;
+    Greetings.clocks.partClock = 3.5f;
     Timer.delta = 0.1f;
-    ASSERT_EQ(Greetings.partClock + Timer.delta, 3.6f);
+    ASSERT_EQ(Greetings.clocks.partClock + Timer.delta, 3.6f);
     ClearScreen();
-    Part5Render();
-    Image expect = AllocImage(64, 48);
-    FillImage(expect, 0);
-    DrawImage(expect, Greetings.greetings, 32, 0);
-    HorizontalZoomBlurImage(expect, 0, 6000, 182);
-    RefFadeRun(expect.pixels, 64 * 48, (int)(64.0f * 3.6f), 0xFF000000u);
-    EXPECT_EQ(Pixels(Screen), Pixels(expect));
-    EXPECT_EQ(Screen.pixels[31] & 0xFFFFFF, 0u);  // left of the image: black
+    GreetingsPart.render();
+    EXPECT_EQ(Screen.pixels[31] & 0xFFFFFF, 0u);
     EXPECT_NE(Screen.pixels[32] & 0xFFFFFF, 0u);
-    FreeImage(expect);
+    EXPECT_NE(Screen.pixels[9 * 64 + 32] & 0xFFFFFF, 0u);  // the image's last row
+    EXPECT_EQ(Screen.pixels[10 * 64 + 32] & 0xFFFFFF, 0u);  // below it
 }
 
 TEST_F(PartsRest, GreetingsAtZeroSecondsShowNothingOfTheImage) {
     Greetings.greetings = Solid(40, 10, 0xFFFFFFFF);
-    Greetings.partClock = -kDelta;  // part clock exactly 0 after the frame's delta
+    Greetings.clocks.partClock = -kDelta;  // part clock exactly 0 after the frame's delta
     Timer.delta = kDelta;
     ClearScreen();
-    Part5Render();
+    GreetingsPart.render();
     // Only the fade of the black Screen towards opaque black is left.
     for (int i = 0; i < 64 * 48; i++) ASSERT_EQ(Screen.pixels[i], RefFadePixel(0, 0, 0xFF000000u)) << i;
 }
@@ -172,11 +116,11 @@ TEST_F(PartsRest, GreetingsFadeInEndsAtFourSeconds) {
         int fade;      // expected factor, -1 for none
     } cases[] = {{3.99f - kDelta, 255}, {4.0f - kDelta, -1}, {5.0f, -1}, {2.0f - kDelta, 128}};
     for (const Case& c : cases) {
-        Greetings.partClock = c.before;
+        Greetings.clocks.partClock = c.before;
         Timer.delta = kDelta;
         FillRandom(Screen, 3);
         Image expect = CopyOfScreen();
-        Part5Render();
+        GreetingsPart.render();
         HorizontalZoomBlurImage(expect, 0, 6000, 182);
         if (c.fade >= 0) RefFadeRun(expect.pixels, 64 * 48, c.fade, 0xFF000000u);
         EXPECT_EQ(Pixels(Screen), Pixels(expect)) << "clock " << c.before + kDelta;
@@ -192,20 +136,20 @@ TEST_F(PartsRest, GreetingsSmearWeightFollowsTheBeat) {
     EXPECT_EQ(GreetingsSmearWeight(0.999f), 181);
 
     // Drive the part: at rest, then value 1 (ignored), then value 2.
-    Greetings.partClock = 10.0f;  // past the fade-in
+    Greetings.clocks.partClock = 10.0f;  // past the fade-in
     Timer.delta = kDelta;
     const int value[] = {0, 1, 2};
     const int weight[] = {182, 182, 34};  // 32 + 150 / 64 = 34.3 right after the trigger
     for (int i = 0; i < 3; i++) {
-        if (value[i]) Part5Sync(value[i]);
+        if (value[i]) GreetingsPart.sync(value[i]);
         FillRandom(Screen, 10 + i);
         Image expect = CopyOfScreen();
-        Part5Render();
+        GreetingsPart.render();
         HorizontalZoomBlurImage(expect, 0, 6000, weight[i]);
         EXPECT_EQ(Pixels(Screen), Pixels(expect)) << "after value " << value[i];
         FreeImage(expect);
     }
-    EXPECT_EQ(Greetings.beatClock.load(), kDelta);
+    EXPECT_EQ(Greetings.clocks.beatClock.seconds.load(), kDelta);
 }
 
 // ---- Part 6 ----
@@ -261,16 +205,16 @@ TEST_F(PartsRest, WobbleTriggerWhileDeformedRestartsFromTheRestCopy) {
     // At rest: no wobble, no blur.
     FillRandom(Screen, 5);
     std::vector<uint32_t> before = Pixels(Screen);
-    Part6Render();
+    WobblePart.render();
     EXPECT_EQ(Pixels(Screen), before);
     EXPECT_EQ(m->frames[0][0].position[0], 1.0f);
 
-    Part6Sync(1);
-    Part6Render();
-    Part6Render();  // deformed twice over, from different phases
-    Part6Sync(1);
-    Part6Render();
-    double phase = 2.0 * (double)Wobble.partClock, d = 0.2 * (1.0 - 0.125);
+    WobblePart.sync(1);
+    WobblePart.render();
+    WobblePart.render();  // deformed twice over, from different phases
+    WobblePart.sync(1);
+    WobblePart.render();
+    double phase = 2.0 * (double)Wobble.clocks.partClock, d = 0.2 * (1.0 - 0.125);
     for (int i = 0; i < 4; i++) {
         double x = rest[i].position[0], y = rest[i].position[1], z = rest[i].position[2];
         double k = 1 + d * Lobes(x, y, z, phase);
@@ -278,20 +222,19 @@ TEST_F(PartsRest, WobbleTriggerWhileDeformedRestartsFromTheRestCopy) {
         EXPECT_EQ(m->frames[0][i].position[1], (float)(y * k)) << i;
         EXPECT_EQ(m->frames[0][i].position[2], (float)(z * k)) << i;
     }
-    Part6Sync(7);  // other values change nothing
-    EXPECT_EQ(Wobble.beatClock.load(), 0.125f);
+    WobblePart.sync(7);  // other values change nothing
+    EXPECT_EQ(Wobble.clocks.beatClock.seconds.load(), 0.125f);
 }
 
 TEST_F(PartsRest, WobbleBlursWhileTheBeatIsBelowOne) {
     Timer.delta = kDelta;
-    Part6Sync(1);
+    WobblePart.sync(1);
     FillRandom(Screen, 8);
     Image expect = CopyOfScreen();
-    Part6Render();
+    WobblePart.render();
     RadialZoomBlurImage(expect, 32, 24, 6000, (int)(32.0f + 223.0f * kDelta));
     EXPECT_EQ(Pixels(Screen), Pixels(expect));
     FreeImage(expect);
-    EXPECT_EQ(Renderer.envMapLayer1, 0);  // switched off again after the scene
 }
 
 TEST_F(PartsRest, CreditsStopBeingDrawnPastTheTop) {
@@ -304,16 +247,16 @@ TEST_F(PartsRest, CreditsStopBeingDrawnPastTheTop) {
     EXPECT_EQ(CreditsY(h, 3.5f), 24);
 
     Wobble.credits = Solid(64, ch, 0xFFFFC040);
-    Wobble.beatClock.store(5.0f);
+    Wobble.clocks.beatClock.seconds.store(5.0f);
     Timer.delta = kDelta;
     struct Case {
         float clock;
         int lastRow;  // last Screen row showing the credits, -1 none
     } cases[] = {{9.3f, 0}, {9.34f, -1}, {3.5f, 39}, {0.0f, -1}};
     for (const Case& c : cases) {
-        Wobble.partClock = c.clock - kDelta;
+        Wobble.clocks.partClock = c.clock - kDelta;
         ClearScreen();
-        Part6Render();
+        WobblePart.render();
         int last = -1;
         for (int y = 0; y < h; y++)
             if (Screen.pixels[y * 64 + 10] == 0xFFFFC040u) last = y;
@@ -330,27 +273,27 @@ TEST_F(PartsRest, TextSceneFadesFromTwentySecondsThenClears) {
     } cases[] = {{20.0f, -1}, {19.5f, -1}, {20.0625f, 239}, {20.99f, 2}, {20.9965f, 0}, {25.0f, 0}};
     Timer.delta = kDelta;
     for (const Case& c : cases) {
-        TextScene.partClock = c.clock - kDelta;
-        ASSERT_NEAR(TextScene.partClock + kDelta, c.clock, 1e-6);
+        TextScene.clocks.partClock = c.clock - kDelta;
+        ASSERT_NEAR(TextScene.clocks.partClock + kDelta, c.clock, 1e-6);
         FillRandom(Screen, 4);
         Image expect = CopyOfScreen();
-        Part7Render();
+        TextScenePart.render();
         if (c.fade == 0) FillImage(expect, 0);
         else if (c.fade > 0) RefFadeRun(expect.pixels, 64 * 48, c.fade, 0xFF000000u);
         EXPECT_EQ(Pixels(Screen), Pixels(expect)) << "clock " << c.clock;
         FreeImage(expect);
     }
-    Part7Sync(1);
-    Part7Sync(2);
-    EXPECT_EQ(TextScene.partClock, 25.0f);
+    TextScenePart.sync(1);
+    TextScenePart.sync(2);
+    EXPECT_EQ(TextScene.clocks.partClock, 25.0f);
 }
 
 // ---- Part 8 ----
 
 // Part 8 at 320x240: a Screen less tall than the 256x256 targets.
-class MirrorPart : public PartsRest {
+class MirrorTest : public PartsRest {
 protected:
-    MirrorPart() { width_ = 320, height_ = 240; }
+    MirrorTest() { width_ = 320, height_ = 240; }
 };
 
 // A square of two triangles in both windings, two texture layers, in the
@@ -407,28 +350,28 @@ int LitPixels(const Image& img) {
     return n;
 }
 
-TEST_F(MirrorPart, MirrorPassNeverShowsTheSecondAndThirdObjects) {
+TEST_F(MirrorTest, MirrorPassNeverShowsTheSecondAndThirdObjects) {
     {
         MirrorSetup setup(false);
         Timer.delta = kDelta;
-        Part8Render();
+        MirrorPart.render();
         EXPECT_EQ(LitPixels(Mirror.mirrorTarget), 0);
         EXPECT_EQ(setup.objects[1]->hidden, 0);  // shown again for the main pass
         EXPECT_EQ(setup.objects[2]->hidden, 0);
     }
-    ResetParts();
+    RebuildPartStates();
     InitRenderer();
     Enable(R3D_TEXTURE);
     {
         // The same square as a fourth object is seen by the fixed camera.
         MirrorSetup setup(true);
         Timer.delta = kDelta;
-        Part8Render();
+        MirrorPart.render();
         EXPECT_GT(LitPixels(Mirror.mirrorTarget), 1000);
     }
 }
 
-TEST_F(MirrorPart, MirrorPassLeavesTheKeyframedCameraAlone) {
+TEST_F(MirrorTest, MirrorPassLeavesTheKeyframedCameraAlone) {
     MirrorSetup setup(false);
     Motion* motion = new Motion();
     const float keyed[2][3] = {{2.0f, 3.0f, 30.0f}, {4.0f, -1.0f, 5.0f}};
@@ -441,7 +384,7 @@ TEST_F(MirrorPart, MirrorPassLeavesTheKeyframedCameraAlone) {
     Mirror.scene.camera->SetMotion(motion);
     Timer.delta = kDelta;
     for (int frame = 0; frame < 3; frame++) {
-        Part8Render();
+        MirrorPart.render();
         for (int i = 0; i < 3; i++) {
             EXPECT_EQ(Mirror.scene.camera->position[i], keyed[0][i]);
             EXPECT_EQ(Mirror.scene.camera->rotation[i], keyed[1][i]);
@@ -449,28 +392,28 @@ TEST_F(MirrorPart, MirrorPassLeavesTheKeyframedCameraAlone) {
     }
 }
 
-TEST_F(MirrorPart, MirrorFlashRunsFromTheFirstFrame) {
+TEST_F(MirrorTest, MirrorFlashRunsFromTheFirstFrame) {
     MirrorSetup setup(false);
     Mirror.envBase = Solid(kMirrorSize, kMirrorSize, 0xFF204060);
     Mirror.envFlash = Solid(kMirrorSize, kMirrorSize, 0xFFF0C0A0);
     Timer.delta = kDelta;
-    Part8Render();  // beat clock 1.0 + delta: factor trunc(0.984375 * 127) = 125
+    MirrorPart.render();  // beat clock 1.0 + delta: factor trunc(0.984375 * 127) = 125
     EXPECT_EQ(MirrorFlashFactor(1.0f + kDelta), 125);
     EXPECT_EQ(Mirror.envTarget.pixels[777], RefCrossfadePixel(0xFFF0C0A0, 0xFF204060, 125));
-    EXPECT_EQ(Mirror.spin, 0.0f);  // no spin before a trigger
+    EXPECT_EQ(Mirror.clocks.spin, 0.0f);  // no spin before a trigger
 
-    Part8Sync(1);
-    Part8Render();  // just under 254
+    MirrorPart.sync(1);
+    MirrorPart.render();  // just under 254
     EXPECT_EQ(Mirror.envTarget.pixels[0], RefCrossfadePixel(0xFFF0C0A0, 0xFF204060, 252));
-    EXPECT_EQ(Mirror.spin, 100.0f * kDelta);
-    EXPECT_EQ(setup.objects[0]->rotation[2], 2 * Mirror.spin);  // once per pass
+    EXPECT_EQ(Mirror.clocks.spin, 100.0f * kDelta);
+    EXPECT_EQ(setup.objects[0]->rotation[2], 2 * Mirror.clocks.spin);  // once per pass
 
-    Mirror.beatClock.store(2.5f);
-    Part8Render();
+    Mirror.clocks.beatClock.seconds.store(2.5f);
+    MirrorPart.render();
     EXPECT_EQ(Mirror.envTarget.pixels[0], 0xFF204060u);
 }
 
-TEST_F(MirrorPart, MirrorFlickerUsesTheLowEightBitsOfItsFactor) {
+TEST_F(MirrorTest, MirrorFlickerUsesTheLowEightBitsOfItsFactor) {
     EXPECT_EQ(MirrorFlickerFactor(17.3f), 0);
     EXPECT_EQ(MirrorFlickerFactor(17.8125f), 4372);  // 0.5125 * 8532
     Timer.delta = kDelta;
@@ -479,68 +422,22 @@ TEST_F(MirrorPart, MirrorFlickerUsesTheLowEightBitsOfItsFactor) {
         int fade;
     } cases[] = {{17.25f, -1}, {17.8125f, 4372 & 0xFF}, {18.5f, 10238 & 0xFF}};
     for (const Case& c : cases) {
-        Mirror.partClock = c.clock - kDelta;
+        Mirror.clocks.partClock = c.clock - kDelta;
         FillRandom(Screen, 6);
         Image expect = CopyOfScreen();
-        Part8Render();  // no scene, no overlay: only the flicker touches the Screen
+        MirrorPart.render();  // no scene, no overlay: only the flicker touches the Screen
         if (c.fade >= 0) RefFadeRun(expect.pixels, 320 * 240, c.fade, 0xFF000000u);
         EXPECT_EQ(Pixels(Screen), Pixels(expect)) << "clock " << c.clock;
         FreeImage(expect);
     }
 }
 
-// Every part's render sets the state it draws with: started from a state
-// none of them uses, each leaves its own blend mode, layer combine, render
-// target, layer-1 environment switch and (part 8) the default viewport.
-TEST_F(MirrorPart, EachPartLeavesItsRenderState) {
-    MirrorSetup setup(false);
-    Image elsewhere = AllocImage(8, 8);
-    auto scramble = [&] {
-        SetRenderParam(R3D_BLEND_MODE, R3D_SELF_WEIGHTED);
-        SetRenderParam(R3D_LAYER_COMBINE, R3D_MODULATE_ADD);
-        Enable(R3D_ENVMAP_LAYER1);
-        SetRenderTarget(elsewhere);
-        SetViewport(3.0f, 2.0f, 100, 60);
-    };
-    Timer.delta = kDelta;
-    struct Expect {
-        const char* part;
-        void (*render)();
-        int blend, combine, envLayer1;  // -1: not the part's to set
-    } parts[] = {
-        {"5", Part5Render, R3D_COPY, -1, -1},
-        {"6", Part6Render, R3D_COPY, R3D_MODULATE, 0},
-        {"7", Part7Render, R3D_COPY, R3D_AVERAGE, 0},
-        {"8", Part8Render, R3D_ALPHA, R3D_AVERAGE, -1},
-    };
-    for (const Expect& e : parts) {
-        scramble();
-        e.render();
-        EXPECT_EQ(Renderer.blendMode, e.blend) << "part " << e.part;
-        EXPECT_EQ(Renderer.layerCombine, e.combine < 0 ? R3D_MODULATE_ADD : e.combine) << "part " << e.part;
-        if (e.envLayer1 >= 0) {
-            EXPECT_EQ(Renderer.envMapLayer1, e.envLayer1) << "part " << e.part;
-        }
-        EXPECT_EQ(Renderer.target.pixels, Screen.pixels) << "part " << e.part;
-    }
-    // Part 8 hands the next frame the pipeline's default viewport.
-    EXPECT_EQ(Renderer.scaleX, 320 / 320.0f);
-    EXPECT_EQ(Renderer.scaleY, 240 / 240.0f);
-    EXPECT_EQ(Renderer.viewportWidth, 320);
-    EXPECT_EQ(Renderer.viewportHeight, 240);
-    EXPECT_EQ(Renderer.centerX, 160);
-    EXPECT_EQ(Renderer.centerY, 120);
-    FreeImage(elsewhere);
-}
-
-
-// Both passes of a frame of part 8 done by hand from the part's steps: the
-// mirror pass with the 1:1 viewport of the 256x256 target, the fixed camera,
-// blend mode 6 and layer combine 0, without the second and third objects;
-// the main pass with the default viewport and layer combine 2. Two-layer
-// squares are seen in both passes, so every one of those settings shows in
-// the pixels. The state is scrambled before each frame.
-TEST_F(MirrorPart, BothPassesDrawWithTheirOwnStateAndCamera) {
+// Both passes of a frame of part 8 draw with their own set-up, whatever the
+// pipeline held before: the mirror pass blends by alpha (mode 6) over the
+// black target with layer combine 0, the main pass blends by alpha over the
+// Screen with layer combine 2. Two-layer squares seen in both passes show
+// those settings in the pixels; the set-up is scrambled before each frame.
+TEST_F(MirrorTest, BothPassesDrawWithTheirOwnSetUp) {
     Scene& s = Mirror.scene;
     Mirror.mirrorTarget = AllocImage(kMirrorSize, kMirrorSize);
     Mirror.envTarget = AllocImage(kMirrorSize, kMirrorSize);
@@ -557,80 +454,51 @@ TEST_F(MirrorPart, BothPassesDrawWithTheirOwnStateAndCamera) {
                                s.AddObject(up)};
     objects[1]->position[2] = -50.0f;  // in front of the scene's camera
     objects[2]->position[0] = 20.0f, objects[2]->position[2] = -70.0f;
-    const float fixedPosition[3] = {1.0f, -29.2451f, -0.3276f};
-    const float fixedRotation[3] = {90.00763f, 0.002647f, 0.0f};
-    Image mirror = AllocImage(kMirrorSize, kMirrorSize), screen = AllocImage(320, 240);
-    // The scene's own camera at the origin (the part's scene outlives tests).
     for (int i = 0; i < 3; i++) s.camera->position[i] = s.camera->rotation[i] = 0.0f;
+    Image elsewhere = AllocImage(8, 8);
     Timer.delta = kDelta;
     for (int frame = 0; frame < 2; frame++) {
-        SetRenderParam(R3D_BLEND_MODE, R3D_SELF_WEIGHTED);
-        SetRenderParam(R3D_LAYER_COMBINE, R3D_MODULATE_ADD);
-        SetViewport(2.0f, 2.0f, 200, 100);
+        UseRenderSetup({elsewhere, R3D_SELF_WEIGHTED, R3D_MODULATE_ADD, 1, 2.0f, 2.0f, 200, 100});
         FillRandom(Screen, 40 + frame);
-        memcpy(screen.pixels, Screen.pixels, 320 * 240 * 4);
         std::vector<uint32_t> before = Pixels(Screen);
-        Part8Render();
-
-        // The mirror pass by hand.
-        FillImage(mirror, 0xFF000000u);
-        SetViewport(1.0f, 1.0f, 256, 256);
-        SetRenderTarget(mirror);
-        SetRenderParam(R3D_BLEND_MODE, 6);
-        SetRenderParam(R3D_LAYER_COMBINE, 0);
-        objects[1]->hidden = objects[2]->hidden = 1;
-        for (int i = 0; i < 3; i++) {
-            s.camera->position[i] = fixedPosition[i];
-            s.camera->rotation[i] = fixedRotation[i];
-        }
-        s.Render();
-        for (int i = 0; i < 3; i++) s.camera->position[i] = s.camera->rotation[i] = 0.0f;
-        objects[1]->hidden = objects[2]->hidden = 0;
-        EXPECT_EQ(Pixels(Mirror.mirrorTarget), Pixels(mirror)) << "mirror pass, frame " << frame;
-        // The square's middle: layer combine 0, then blended by alpha over black.
-        uint32_t texel = CombinePixelRef(0, 0x90C04020u, 0x4020A0F0u);
+        MirrorPart.render();
+        // The square's middle in the mirror: layer combine 0, then blended
+        // by alpha over black.
+        uint32_t texel = CombinePixelRef(R3D_MODULATE, 0x90C04020u, 0x4020A0F0u);
         int middle = 0;
-        for (int i = 0; i < 256 * 256; i++) middle += mirror.pixels[i] == CombinePixelRef(6, 0xFF000000u, texel);
+        for (int i = 0; i < 256 * 256; i++)
+            middle += Mirror.mirrorTarget.pixels[i] == CombinePixelRef(R3D_ALPHA, 0xFF000000u, texel);
         EXPECT_GT(middle, 2000) << "frame " << frame;
-
-        // The main pass by hand.
-        SetViewport(1.0f, 1.0f, 320, 240);
-        SetRenderTarget(screen);
-        SetRenderParam(R3D_LAYER_COMBINE, 2);
-        s.Render();
-        SetRenderTarget(Screen);
-        EXPECT_EQ(Pixels(Screen), Pixels(screen)) << "main pass, frame " << frame;
-        // The squares' middles: layer combine 2, blended by alpha.
-        texel = CombinePixelRef(2, 0x90C04020u, 0x4020A0F0u);
+        // The squares' middles on the Screen: layer combine 2, blended by alpha.
+        texel = CombinePixelRef(R3D_AVERAGE, 0x90C04020u, 0x4020A0F0u);
         int blended = 0;
         for (int i = 0; i < 320 * 240; i++)
-            blended += Screen.pixels[i] == CombinePixelRef(6, before[i], texel) && Screen.pixels[i] != before[i];
+            blended += Screen.pixels[i] == CombinePixelRef(R3D_ALPHA, before[i], texel) && Screen.pixels[i] != before[i];
         EXPECT_GT(blended, 2000) << "frame " << frame;
     }
-    FreeImage(mirror);
-    FreeImage(screen);
+    FreeImage(elsewhere);
 }
 
 // At 320x240 the environment target (256 rows) gets the base image in every
 // row, the 16 below the Screen's height too.
-TEST_F(MirrorPart, EnvironmentTargetGetsTheBaseImageInEveryRow) {
+TEST_F(MirrorTest, EnvironmentTargetGetsTheBaseImageInEveryRow) {
     MirrorSetup setup(false);
     Mirror.envBase = AllocImage(kMirrorSize, kMirrorSize);
     FillRandom(Mirror.envBase, 77);
     Mirror.envFlash = Solid(kMirrorSize, kMirrorSize, 0xFFFFFFFF);
     FillImage(Mirror.envTarget, 0);
-    Mirror.beatClock.store(2.5f);  // no flash: the target is the base image
+    Mirror.clocks.beatClock.seconds.store(2.5f);  // no flash: the target is the base image
     Timer.delta = kDelta;
-    Part8Render();
+    MirrorPart.render();
     EXPECT_EQ(Pixels(Mirror.envTarget), Pixels(Mirror.envBase));
 }
 
 // ---- The generated content these parts load ----
 
-class RestContent : public MirrorPart {
+class RestContent : public MirrorTest {
 protected:
     void SetUp() override {
-        MirrorPart::SetUp();
+        MirrorTest::SetUp();
         savedZip_ = Pack.zip;
         savedOpen_ = Pack.isOpen;
         Pack.zip = nullptr;
@@ -641,7 +509,7 @@ protected:
         if (Pack.zip && Pack.zip != savedZip_) unzClose((unzFile)Pack.zip);
         Pack.zip = savedZip_;
         Pack.isOpen = savedOpen_;
-        MirrorPart::TearDown();
+        MirrorTest::TearDown();
     }
 
 private:
@@ -676,7 +544,7 @@ TEST_F(RestContent, ImagesHaveTheSizesThePartsAssume) {
 // The mirror scene as loaded: the wiring, a live picture in the mirror
 // target (the fixed camera sees the scene), and the screen object showing it.
 TEST_F(RestContent, MirrorSceneShowsItselfLive) {
-    Part8Init();
+    MirrorPart.init();
     Scene& s = Mirror.scene;
     ASSERT_GE(s.objectCount, 3);
     ASSERT_GE(s.meshCount, 3);
@@ -697,27 +565,27 @@ TEST_F(RestContent, MirrorSceneShowsItselfLive) {
     Timer.delta = 1.0f / 30.0f;
     for (int frame = 0; frame < 30; frame++) {
         ClearScreen();
-        Part8Render();
+        MirrorPart.render();
     }
     EXPECT_GT(LitPixels(Mirror.mirrorTarget), 256 * 256 / 20);
     EXPECT_GT(LitPixels(Screen), 320 * 240 / 4);
 }
 
 TEST_F(RestContent, WobbleAndTextScenesLoadWithTheirWiring) {
-    Part6Init();
+    WobblePart.init();
     ASSERT_NE(Wobble.scene.meshes, nullptr);
     EXPECT_EQ((int)Wobble.rest.size(), Wobble.scene.meshes->vertexCount);
     EXPECT_GT(Wobble.scene.meshes->vertexCount, 100);
     EXPECT_EQ(Wobble.scene.meshes->lightmap, &Wobble.scene.textures[1]);
     EXPECT_EQ(Wobble.credits.height, 480);  // two Screen heights to rise through
-    Part7Init();
+    TextScenePart.init();
     ASSERT_NE(TextScene.scene.meshes, nullptr);
     EXPECT_EQ(TextScene.scene.meshes->surfaceTexture[0], &TextScene.scene.textures[0]);
     EXPECT_STREQ(TextScene.scene.textures[0].name, "tex3.png");
     Timer.delta = 1.0f / 30.0f;
     for (int frame = 0; frame < 10; frame++) {
         ClearScreen();
-        Part7Render();
+        TextScenePart.render();
     }
     EXPECT_GT(LitPixels(Screen), 320 * 240 / 4);
 }

@@ -119,30 +119,57 @@ TEST(Render3DState, TransformNormalAddsTranslationAndNormalizes) {
 
 TEST(Render3DState, SwitchesAndParameters) {
     R3DScreen screen(640, 480);
-    Enable(0x1010);
-    Disable(0x1000);
-    EXPECT_EQ(Renderer.texture + Renderer.switch1002 + Renderer.envMap + Renderer.envMapLayer1 +
-                  Renderer.outline,
-              0);
+    // Values outside the list, 0x1002 among them, change no switch.
+    for (int value : {0x1010, 0x1000, 0x1002}) {
+        Enable(static_cast<RenderSwitch>(value));
+        Disable(static_cast<RenderSwitch>(value));
+        Enable(static_cast<RenderSwitch>(value));
+    }
+    EXPECT_EQ(Renderer.texture + Renderer.envMap + Renderer.envMapLayer1 + Renderer.outline, 0);
     EXPECT_EQ(Renderer.layerCombine, R3D_MODULATE);
     EXPECT_EQ(Renderer.blendMode, R3D_COPY);
     Enable(R3D_TEXTURE);
-    Enable(0x1002);
     Enable(R3D_ENVMAP);
     Enable(R3D_ENVMAP_LAYER1);
     Enable(R3D_OUTLINE);
-    EXPECT_EQ(Renderer.texture + Renderer.switch1002 + Renderer.envMap + Renderer.envMapLayer1 +
-                  Renderer.outline,
-              5);
+    EXPECT_EQ(Renderer.texture + Renderer.envMap + Renderer.envMapLayer1 + Renderer.outline, 4);
     Disable(R3D_ENVMAP);
     EXPECT_EQ(Renderer.envMap, 0);
     SetRenderParam(R3D_BLEND_MODE, 6);
     EXPECT_EQ(Renderer.blendMode, 6);
-    SetRenderParam(0x1234, 2);
+    SetRenderParam(static_cast<RenderParam>(0x1234), 2);
     EXPECT_EQ(Renderer.blendMode, 2);
+    // The parameter 0x1001 is the layer combine, whatever the switch of the
+    // same value does.
     SetRenderParam(R3D_LAYER_COMBINE, 6);
     EXPECT_EQ(Renderer.layerCombine, 6);
     EXPECT_EQ(Renderer.blendMode, 2);
+    EXPECT_EQ(Renderer.texture, 1);
+}
+
+// A render set-up goes into the pipeline whole, and reads back the same.
+TEST(Render3DState, RenderSetUpGoesInWhole) {
+    R3DScreen screen(640, 480);
+    Image target = AllocImage(16, 8);
+    UseRenderSetup({target, R3D_ALPHA, R3D_AVERAGE, 1, 1.0f, 1.0f, 255, 255});
+    EXPECT_EQ(Renderer.target.pixels, target.pixels);
+    EXPECT_EQ(Renderer.blendMode, R3D_ALPHA);
+    EXPECT_EQ(Renderer.layerCombine, R3D_AVERAGE);
+    EXPECT_EQ(Renderer.envMapLayer1, 1);
+    EXPECT_EQ(Renderer.centerX, 127);
+    EXPECT_EQ(Renderer.centerY, 127);
+    RenderSetup now = CurrentRenderSetup();
+    EXPECT_EQ(now.target.pixels, target.pixels);
+    EXPECT_EQ(now.viewportWidth, 255);
+    // The Screen's set-up gives back the start-up viewport.
+    UseRenderSetup(ScreenRenderSetup(R3D_COPY, R3D_MODULATE, 0));
+    EXPECT_EQ(Renderer.target.pixels, Screen.pixels);
+    EXPECT_EQ(Renderer.scaleX, 2.0f);
+    EXPECT_EQ(Renderer.scaleY, 2.0f);
+    EXPECT_EQ(Renderer.centerX, 160);
+    EXPECT_EQ(Renderer.centerY, 120);
+    EXPECT_EQ(Renderer.envMapLayer1, 0);
+    FreeImage(target);
 }
 
 TEST(Render3DState, TextureTableHandsOutIndicesInOrder) {

@@ -205,11 +205,11 @@ TEST_F(RenderSceneTest, RenderWindowRules) {
         o->hidden = c.hidden;
         s.time = c.time;
         Renderer.polygonCount = 99;
-        s.Render();
+        s.Render(CurrentRenderSetup());
         EXPECT_EQ(Renderer.polygonCount, c.drawn ? 1 : 0) << c.time << " " << c.start;
     }
     Scene empty;
-    empty.Render();
+    empty.Render(CurrentRenderSetup());
     EXPECT_EQ(Renderer.polygonCount, 0);
 }
 
@@ -222,7 +222,7 @@ TEST_F(RenderSceneTest, CameraTransformIsNegatedAndComesLast) {
     o->position[0] = 1, o->position[1] = 2, o->position[2] = 3;
     s.camera->position[0] = 4, s.camera->position[1] = 5, s.camera->position[2] = 6;
     s.time = 1;
-    s.Render();
+    s.Render(CurrentRenderSetup());
     ASSERT_EQ(Renderer.polygonCount, 1);
     // Translate(x, y, z) maps the origin to (x, -y, -z): (1 - 4, -2 + 5, -3 + 6).
     const PolyVertex& origin = Renderer.pool[0].p[0];
@@ -235,12 +235,12 @@ TEST_F(RenderSceneTest, CameraTransformIsNegatedAndComesLast) {
     s.camera->position[0] = s.camera->position[1] = s.camera->position[2] = 0;
     o->position[0] = o->position[1] = o->position[2] = 0;
     o->rotation[2] = 90;
-    s.Render();
+    s.Render(CurrentRenderSetup());
     const PolyVertex& turned = Renderer.pool[0].p[1];
     EXPECT_NEAR(turned.x, 0.000796f, 1e-6f);
     EXPECT_NEAR(turned.y, -1.0f, 1e-6f);
     s.camera->rotation[2] = 90;
-    s.Render();
+    s.Render(CurrentRenderSetup());
     const PolyVertex& back = Renderer.pool[0].p[1];
     EXPECT_NEAR(back.x, 1.0f, 1e-5f);
     EXPECT_NEAR(back.y, 0.0f, 2e-3f);
@@ -338,7 +338,7 @@ TEST_F(RenderSceneTest, WrittenContentLoadsAndRenders) {
     s.Update();
     EXPECT_NEAR(s.objects->position[0], 0.0f, 1e-5f);
     EXPECT_EQ(s.camera->fov[0], 40.0f);
-    s.Render();
+    s.Render(CurrentRenderSetup());
     EXPECT_EQ(Renderer.polygonCount, 12);
     EXPECT_EQ(Screen.pixels[60 * 160 + 80], kColour);  // the box in the middle
     EXPECT_EQ(Screen.pixels[0], 0u);
@@ -351,7 +351,7 @@ TEST_F(RenderSceneTest, WrittenContentLoadsAndRenders) {
     s.timeStep = 1.0f;
     s.Update();
     EXPECT_EQ(s.objects->position[0], 3.0f);
-    s.Render();
+    s.Render(CurrentRenderSetup());
     EXPECT_EQ(Screen.pixels[60 * 160 + 80], 0u);
     int moved = 0;
     for (int i = 0; i < 160 * 120; i++) moved += Screen.pixels[i] == kColour;

@@ -1,0 +1,164 @@
+// The nine parts through their table entries with the generated content:
+// each replays its frames exactly after a reset, and each draws the same
+// whatever render set-up the part before it left, with the set-up of its own
+// that the table below names.
+#include <gtest/gtest.h>
+#include <unzip.h>
+
+#include <vector>
+
+#include "base/msgbox.h"
+#include "base/timer.h"
+#include "media/compose.h"
+#include "media/datapack.h"
+#include "render3d/renderer.h"
+#include "tests/parts_test_util.h"
+#include "tests/test_util.h"
+
+namespace {
+
+// A 160x120 Screen with the pipeline started as the driver starts it, the
+// content pack open and every part initialised once, in show order.
+class PartTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedDelta_ = Timer.delta;
+        savedZip_ = Pack.zip;
+        savedOpen_ = Pack.isOpen;
+        ScreenWidth = 160;
+        ScreenHeight = 120;
+        ASSERT_EQ(AllocScreen(), 1);
+        ownScreen_ = true;
+        InitRenderer();
+        Enable(R3D_TEXTURE);
+        Pack.zip = nullptr;
+        Pack.isOpen = 0;
+        if (Pack.Open(VORMARK_BUILD_DIR "/data.pak") != 1) GTEST_SKIP() << "no generated data.pak";
+        RebuildPartStates();
+        for (const DemoPart& part : PartTable) part.init();
+    }
+    void TearDown() override {
+        RebuildPartStates();
+        if (ownScreen_) {
+            FreeImage(Screen);
+            free(ScreenRows);
+        }
+        Timer.delta = savedDelta_;
+        if (Pack.zip && Pack.zip != savedZip_) unzClose((unzFile)Pack.zip);
+        Pack.zip = savedZip_;
+        Pack.isOpen = savedOpen_;
+        InitRenderer();
+    }
+    static std::vector<uint32_t> ScreenCopy() {
+        return std::vector<uint32_t>(Screen.pixels, Screen.pixels + (size_t)Screen.width * Screen.height);
+    }
+
+private:
+    ScreenGuard screen_;  // puts the Screen state back after the test
+    float savedDelta_ = 0;
+    void* savedZip_ = nullptr;
+    int savedOpen_ = 0;
+    bool ownScreen_ = false;
+};
+
+// Per part: its trigger value (0: none) and the set-up its last scene draw
+// of a frame uses (-1: no scene, the pipeline is left as it was).
+struct PartCase {
+    int trigger;
+    int blendMode, layerCombine, envMapLayer1;
+};
+const PartCase kCases[kPartCount] = {
+    {1, R3D_COPY, R3D_MODULATE_ADD, 1},         // 1 intro
+    {1, -1, -1, -1},                            // 2 tunnels
+    {1, R3D_MODULATE_ADD, R3D_MODULATE_ADD, 0}, // 3 face
+    {0, R3D_COPY, R3D_SELF_WEIGHTED, 1},        // 4 description
+    {2, -1, -1, -1},                            // 5 greetings
+    {1, R3D_COPY, R3D_MODULATE, 1},             // 6 wobble
+    {0, R3D_COPY, R3D_AVERAGE, 1},              // 7 textscene
+    {1, R3D_ALPHA, R3D_AVERAGE, 0},             // 8 mirror (main pass)
+    {1, R3D_COPY, R3D_MODULATE_ADD, 1},         // 9 outro
+};
+
+// The frames of a run from where the part stands: short frames with two
+// triggers, then long ones that reach the late fades of parts 7 and 8.
+std::vector<std::vector<uint32_t>> RunFrames(const DemoPart& part, int trigger) {
+    std::vector<std::vector<uint32_t>> frames;
+    for (int frame = 0; frame < 24; frame++) {
+        Timer.delta = frame < 14 ? 0.05f : 1.5f;
+        if (trigger && (frame == 2 || frame == 9)) part.sync(trigger);
+        ClearScreen();
+        part.render();
+        frames.push_back(std::vector<uint32_t>(Screen.pixels, Screen.pixels + (size_t)Screen.width * Screen.height));
+    }
+    return frames;
+}
+
+}  // namespace
+
+TEST_F(PartTableTest, EveryPartReplaysItsFramesAfterAReset) {
+    for (int n = 1; n <= kPartCount; n++) {
+        const DemoPart& part = PartTable[n - 1];
+        std::vector<std::vector<uint32_t>> first = RunFrames(part, kCases[n - 1].trigger);
+        EXPECT_NE(first[1], first[13]) << part.name << ": the part moves";
+        part.reset();
+        std::vector<std::vector<uint32_t>> again = RunFrames(part, kCases[n - 1].trigger);
+        for (size_t f = 0; f < first.size(); f++)
+            ASSERT_EQ(first[f], again[f]) << part.name << " frame " << f;
+    }
+}
+
+// Parts 1 and 9 are one module on two records: a reset of one leaves the
+// other where it is.
+TEST_F(PartTableTest, IntroAndOutroResetTheirOwnRecords) {
+    Timer.delta = 0.25f;
+    for (int frame = 0; frame < 4; frame++) {
+        IntroPart.render();
+        OutroPart.render();
+    }
+    float outroTime = IntroLast.scene.time;
+    IntroPart.reset();
+    EXPECT_EQ(IntroFirst.scene.time, 0.0f);
+    EXPECT_EQ(IntroLast.scene.time, outroTime);
+    EXPECT_GT(outroTime, 0.0f);
+}
+
+// Each part's frame is the same after a start-up pipeline and after one a
+// part left in a set-up none of them uses; the scene parts leave their own
+// set-up (with the Screen and its start-up viewport), the others leave the
+// pipeline alone.
+TEST_F(PartTableTest, EachPartDrawsWithItsOwnSetUpWhateverWasLeft) {
+    Image elsewhere = AllocImage(8, 8);
+    const RenderSetup scrambled = {elsewhere, R3D_SELF_WEIGHTED, 5, 1, 3.0f, 2.0f, 100, 60};
+    Timer.delta = 0.3f;
+    for (int n = 1; n <= kPartCount; n++) {
+        const DemoPart& part = PartTable[n - 1];
+        const PartCase& c = kCases[n - 1];
+        UseRenderSetup(ScreenRenderSetup(R3D_COPY, R3D_MODULATE, 0));
+        if (c.trigger) part.sync(c.trigger);
+        ClearScreen();
+        part.render();
+        std::vector<uint32_t> clean = ScreenCopy();
+
+        part.reset();
+        UseRenderSetup(scrambled);
+        Enable(R3D_ENVMAP);
+        Enable(R3D_OUTLINE);
+        if (c.trigger) part.sync(c.trigger);
+        ClearScreen();
+        part.render();
+        EXPECT_EQ(ScreenCopy(), clean) << part.name;
+
+        RenderSetup left = CurrentRenderSetup();
+        RenderSetup want = c.blendMode < 0 ? scrambled : ScreenRenderSetup(c.blendMode, c.layerCombine, c.envMapLayer1);
+        EXPECT_EQ(left.target.pixels, want.target.pixels) << part.name;
+        EXPECT_EQ(left.blendMode, want.blendMode) << part.name;
+        EXPECT_EQ(left.layerCombine, want.layerCombine) << part.name;
+        EXPECT_EQ(left.envMapLayer1, want.envMapLayer1) << part.name;
+        EXPECT_EQ(left.scaleX, want.scaleX) << part.name;
+        EXPECT_EQ(left.scaleY, want.scaleY) << part.name;
+        EXPECT_EQ(left.viewportWidth, want.viewportWidth) << part.name;
+        EXPECT_EQ(left.viewportHeight, want.viewportHeight) << part.name;
+        part.reset();
+    }
+    FreeImage(elsewhere);
+}
