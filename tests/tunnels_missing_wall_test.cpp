@@ -20,6 +20,7 @@
 #include "media/datapack.h"
 #include "parts/tunnels.h"
 #include "render3d/renderer.h"
+#include "tests/parts_test_util.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -58,10 +59,11 @@ TEST(TunnelsMissingWallTest, CrossfadeWithoutTheWallBringsInBlack) {
     ScopedDir empty;
 
     for (int byte : {0x5A, 0xC3}) {
-        TunnelsState state;
+        RebuildPartStates();
+        TunnelsState& state = Tunnels;
         {
             AllocationPattern pattern(byte);
-            InitTunnels(state);
+            TunnelsPart.init();
         }
         ASSERT_TRUE(IsEmpty(state.texture));
         ASSERT_FALSE(IsEmpty(state.offscreen));
@@ -73,9 +75,9 @@ TEST(TunnelsMissingWallTest, CrossfadeWithoutTheWallBringsInBlack) {
 
         // A beat, then a quarter of a second: the crossfade's factor is
         // trunc((1 - 0.25) * 255) = 191.
-        SyncTunnels(state, 1);
+        TunnelsPart.sync(1);
         Timer.delta = 0.25f;
-        RenderTunnels(state);
+        TunnelsPart.render();
 
         std::vector<uint32_t> expected = before, black(count, 0);
         Image e{Screen.width, Screen.height, expected.data(), 0};
@@ -84,12 +86,8 @@ TEST(TunnelsMissingWallTest, CrossfadeWithoutTheWallBringsInBlack) {
         EXPECT_EQ(std::vector<uint32_t>(Screen.pixels, Screen.pixels + count), expected)
             << "allocations filled with 0x" << std::hex << (~byte & 0xFF);
 
-        free(state.grid.samples);
-        free(state.grid.edgeDepth);
-        free(state.grid.edgeAngle);
-        FreeImage(state.offscreen);
-        FreeImage(state.overlay);
     }
+    RebuildPartStates();
 
     Timer.delta = savedDelta;
     MessageBoxesEnabled = savedBoxes;
