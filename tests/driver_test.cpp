@@ -295,13 +295,13 @@ TEST_F(ScreenFixture, DemoStepEndsOnAPartsSceneError) {
     FreeImage(Screen);
     free(ScreenRows);
     ScreenRows = nullptr;
-    DemoPart saved[9];
-    for (int i = 0; i < 9; i++) saved[i] = PartTable[i];
-    void (*inits[9])() = {CountInit<0>, LoadDamagedScene, CountInit<2>, CountInit<3>, CountInit<4>,
+    DemoPart saved[kPartCount];
+    for (int i = 0; i < kPartCount; i++) saved[i] = PartTable[i];
+    void (*inits[kPartCount])() = {CountInit<0>, LoadDamagedScene, CountInit<2>, CountInit<3>, CountInit<4>,
                           CountInit<5>, CountInit<6>, CountInit<7>, CountInit<8>};
-    for (int i = 0; i < 9; i++) {
+    for (int i = 0; i < kPartCount; i++) {
         initCalls[i] = 0;
-        PartTable[i] = {inits[i], CountShowRender, IgnoreSync, "stand-in"};
+        PartTable[i] = {inits[i], CountShowRender, IgnoreSync, "stand-in", nullptr};
     }
     Scene scene;
     damagedScene = &scene;
