@@ -20,9 +20,11 @@ TSAN_DIR=${SANITIZE_TSAN_DIR:-$ROOT/build-tsan}
 # Tests that run code on more than one thread.
 TSAN_TESTS='^(ConcurrencyTest|MusicPlayback|MusicRender|BeatClockTest|PartDispatch)\.'
 
-build() {  # build DIR CMAKE_OPTION
-    cmake -S "$ROOT" -B "$1" -D"$2"=ON -DVORMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$1" -j2 --target vormark_tests >/dev/null
+build() {  # build DIR CMAKE_OPTION TARGET...
+    local dir=$1 option=$2
+    shift 2
+    cmake -S "$ROOT" -B "$dir" -D"$option"=ON -DVORMARK_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$dir" -j2 --target "$@" >/dev/null
 }
 
 status=0
@@ -31,14 +33,16 @@ for run in $RUNS; do
     case $run in
         asan)
             echo "sanitizers: ASan + UBSan build in $ASAN_DIR"
-            build "$ASAN_DIR" VORMARK_SANITIZE
+            # The unit suite's ctest list also checks the elementary
+            # functions' digest program, so it is built here too.
+            build "$ASAN_DIR" VORMARK_SANITIZE vormark_tests vormark-fmath-digest
             export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
             export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
             (cd "$ASAN_DIR" && ctest -j "$JOBS" --output-on-failure -E '^e2e_') || status=1
             ;;
         tsan)
             echo "sanitizers: ThreadSanitizer build in $TSAN_DIR"
-            build "$TSAN_DIR" VORMARK_TSAN
+            build "$TSAN_DIR" VORMARK_TSAN vormark_tests
             export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
             (cd "$TSAN_DIR" && ctest -j "$JOBS" --output-on-failure -R "$TSAN_TESTS") || status=1
             ;;
