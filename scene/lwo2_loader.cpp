@@ -143,6 +143,11 @@ bool ReadPoints(LwoTables& t, size_t pos, size_t end) {
     t.points.resize(n * 3);
     for (size_t i = 0; i < n; i++) {
         const uint8_t* p = t.data + pos + 12 * i;
+        // An infinite or NaN coordinate (all exponent bits set) would make
+        // the mesh's triangles vanish or its normals NaN without a word.
+        for (int c = 0; c < 3; c++)
+            if ((U32(p + 4 * c) & 0x7F800000u) == 0x7F800000u)
+                return Refuse(t, "a point that is not a finite number");
         t.points[3 * i] = F32(p);
         t.points[3 * i + 1] = -F32(p + 4);
         t.points[3 * i + 2] = F32(p + 8);

@@ -211,11 +211,12 @@ void ExpectReferenceNormals(const Mesh& mesh) {
 }
 
 TEST_F(LWO2Test, VertexNormalsMatchTheirDefinitionBitForBit) {
-    // Seams at +0 and -0 (equal positions), a NaN point (equal to nothing),
-    // an unused vertex, and a degenerate triangle with a zero face normal.
+    // Seams at +0 and -0 (equal positions), a point far out (a NaN point
+    // is refused, see PointsThatAreNotFiniteAreRefusedWithTheirLine), an
+    // unused vertex, and a degenerate triangle with a zero face normal.
     LWO2Model m;
-    m.points = {{0, 0, 0}, {1, 0, 0},  {0, 1, 0},  {-0.0f, 0, 0}, {0, 0, 1},
-                {1, 1, 1}, {NAN, 0, 0}, {5, 5, 5}, {2, 0, 0},     {3, 0, 0}};
+    m.points = {{0, 0, 0}, {1, 0, 0},  {0, 1, 0},    {-0.0f, 0, 0}, {0, 0, 1},
+                {1, 1, 1}, {1e30f, 0, 0}, {5, 5, 5}, {2, 0, 0},     {3, 0, 0}};
     m.polygons = {{{0, 1, 2}, 0}, {{3, 2, 4}, 0}, {{1, 5, 2}, 0},
                   {{6, 1, 4}, 0}, {{0, 8, 9}, 0}, {{4, 5, 3}, 0}};
     m.surfaces.push_back({"s", "", ""});
@@ -432,6 +433,47 @@ TEST_F(LWO2Test, DamagedFieldsAreRefused) {
         std::vector<uint8_t> bad = good;
         d.apply(bad);
         EXPECT_EQ(LoadBytes(bad), 0) << d.what;
+    }
+}
+
+// A point with an infinite or NaN coordinate would make its triangles
+// vanish (or its normals NaN) without a word: the file is refused with the
+// mesh refusal line, wherever the point and whichever coordinate. The
+// largest finite values still load.
+TEST_F(LWO2Test, PointsThatAreNotFiniteAreRefusedWithTheirLine) {
+    std::vector<uint8_t> good = WriteLWO2(CubeModel());
+    size_t pnts = FindChunk(good, "PNTS") + 8;
+    size_t points = GetU32(good, pnts - 4) / 12;
+    ASSERT_GE(points, 8u);
+    struct Case {
+        uint32_t bits;
+        size_t point;
+        int coordinate;
+        int loads;
+    } cases[] = {
+        {0x7F800000u, 0, 0, 0},           // +infinity
+        {0xFF800000u, points - 1, 2, 0},  // -infinity
+        {0x7FC00000u, 3, 1, 0},           // quiet NaN
+        {0xFFFFFFFFu, points - 1, 0, 0},  // NaN, every bit set
+        {0x7F800001u, 0, 1, 0},           // signalling NaN
+        {0x7F7FFFFFu, 0, 0, 1},           // the largest finite float
+        {0xFF7FFFFFu, points - 1, 2, 1},  // and its negative
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = good;
+        PutU32(bytes, pnts + 12 * c.point + 4 * c.coordinate, c.bits);
+        testing::internal::CaptureStderr();
+        Mesh mesh;
+        int ok = mesh.LoadLWO2(BytesFile("bad.lwo", bytes));
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ok, c.loads) << std::hex << c.bits;
+        if (c.loads) {
+            EXPECT_EQ(err, "") << std::hex << c.bits;
+        } else {
+            EXPECT_EQ(err, "LWO2 bad.lwo refused: a point that is not a finite number\n")
+                << std::hex << c.bits;
+            EXPECT_EQ(mesh.frames, nullptr);
+        }
     }
 }
 
