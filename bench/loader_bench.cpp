@@ -6,7 +6,8 @@
 // walks a list per item grows it tenfold per step.
 // - a SMOT motion file of N keys;
 // - a scene description with N key elements in one object, N objects, N
-//   newscene elements, and N spheres with an object naming the last one;
+//   newscene elements (with the heap each costs), and N spheres with an
+//   object naming the last one;
 // - an LWO2 mesh of N points with a UV map (about 2N triangles);
 // - N loads from a data pack of N entries.
 // Also one frame's DrawMesh of a mesh of 1,000,000 triangles, of which the
@@ -185,8 +186,20 @@ void BM_LoadXMLObjects(benchmark::State& state) {
 BENCHMARK(BM_LoadXMLObjects)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// Also the heap a newscene element costs while its scene is held
+// (heap_bytes_per_item): a few hundred bytes, not a table of texture slots.
 void BM_LoadXMLNewScenes(benchmark::State& state) {
-    RunLoad(state, "scenes.xml", Cached("scenes", ScenesXML, (int)state.range(0)), LoadScene);
+    const std::string& bytes = Cached("scenes", ScenesXML, (int)state.range(0));
+    RunLoad(state, "scenes.xml", bytes, LoadScene);
+    MemFile file = CopyToMemFile("scenes.xml", bytes);
+    QuietStdout quiet;
+    Scene* scene = new Scene();
+    size_t before = mallinfo2().uordblks;
+    scene->LoadXML(file, 0);
+    // LoadXML frees the description's own bytes, counted in `before`.
+    size_t held = mallinfo2().uordblks + bytes.size() - before;
+    delete scene;
+    state.counters["heap_bytes_per_item"] = (double)held / (double)state.range(0);
 }
 BENCHMARK(BM_LoadXMLNewScenes)->Arg(200)->Arg(2000)->Arg(20000)->UseManualTime()
     ->Unit(benchmark::kMillisecond);

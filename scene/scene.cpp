@@ -66,7 +66,8 @@ void Mesh::DrawMesh(int frame) {
 
 SceneObject::~SceneObject() { delete motion; }
 
-Scene::Scene() {
+Scene::Scene(SceneTextures slots) {
+    if (slots == SCENE_WITH_TEXTURES) textures = new TextureEntry[kMaxTextureSlots];
     camera = new SceneObject();
     camera->position[2] = 20.0f;
     camera->fov[0] = 34.7f;
@@ -91,8 +92,16 @@ Scene::~Scene() {
     }
     meshes = nullptr;
     meshCount = 0;
-    delete childScene;
-    childScene = nullptr;
+    delete[] textures;
+    textures = nullptr;
+    // Each child is unlinked before it is deleted, so no destructor call
+    // reaches further down the chain than one scene: a description of a
+    // million newscene elements must not take a million stack frames.
+    while (Scene* child = childScene) {
+        childScene = child->childScene;
+        child->childScene = nullptr;
+        delete child;
+    }
 }
 
 Mesh* Scene::AddMesh() {
@@ -134,7 +143,7 @@ SceneObject* Scene::AddObjectAfter(SceneObject* last, Mesh* mesh) {
 
 void Scene::BindSurfaces(Mesh* mesh) {
     for (int i = 0; i < mesh->surfaceCount && i < kMaxSurfaces; i++) {
-        for (int s = 0; s < textureCount && s < kMaxTextureSlots; s++) {
+        for (int s = 0; textures && s < textureCount && s < kMaxTextureSlots; s++) {
             if (strcasecmp(textures[s].name, mesh->surfaceImage[i]) == 0) {
                 mesh->surfaceTexture[i] = &textures[s];
                 break;

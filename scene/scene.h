@@ -142,9 +142,16 @@ struct SceneObject {
     void SetMotion(Motion* m);
 };
 
+// Whether a scene gets its table of texture slots: every scene a part
+// fills does; a scene a newscene element makes does not, since no part
+// shows it or gives it textures, and the table (kMaxTextureSlots entries)
+// would otherwise make each newscene element of a description cost
+// kilobytes.
+enum SceneTextures { SCENE_WITH_TEXTURES, SCENE_WITHOUT_TEXTURES };
+
 class Scene {
 public:
-    Scene();
+    explicit Scene(SceneTextures slots = SCENE_WITH_TEXTURES);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
@@ -157,10 +164,14 @@ public:
     float fps = 30.0f;
     float time = 0;      // frames
     float timeStep = 0;  // seconds of the current frame
-    TextureEntry textures[kMaxTextureSlots];
+    // kMaxTextureSlots slots, owned; null in a scene made without them
+    // (SCENE_WITHOUT_TEXTURES), whose textureCount stays 0.
+    TextureEntry* textures = nullptr;
     int textureCount = 0;
-    // Scenes made by a newscene element of this scene's description; owned
-    // here so that they are released with it.
+    // Scenes made by a newscene element of this scene's description, a
+    // chain through their childScene; owned here so that they are released
+    // with it (one after the other: the chain may be as long as the
+    // description makes it).
     Scene* childScene = nullptr;
 
     // Fills the scene from an XML scene description (scene/xml_*.cpp) and

@@ -74,7 +74,7 @@ void OnNewScene(const char** attrs) {
                        "<newscene> before any <object>: the scene shown would be empty");
     float fps = ValueOr(attrs, "fps", 30.0f);
     if (Failed()) return;
-    Scene* scene = new Scene();
+    Scene* scene = new Scene(SCENE_WITHOUT_TEXTURES);
     scene->fps = fps;
     // The scene that LoadXML was called on owns the new one (at the end of
     // its chain of child scenes), even after the end tag of a scene.

@@ -76,9 +76,10 @@ TEST(SceneModel, ConstructionValues) {
     EXPECT_EQ(s.time, 0);
     EXPECT_EQ(s.timeStep, 0);
     EXPECT_EQ(s.textureCount, 0);
-    for (const TextureEntry& t : s.textures) {
-        EXPECT_EQ(t.id, 0);
-        EXPECT_EQ(t.name[0], 0);
+    ASSERT_NE(s.textures, nullptr);
+    for (int i = 0; i < kMaxTextureSlots; i++) {
+        EXPECT_EQ(s.textures[i].id, 0);
+        EXPECT_EQ(s.textures[i].name[0], 0);
     }
 }
 

@@ -122,6 +122,34 @@ TEST_F(XMLErrorTest, EveryDamagedDescriptionComesBackAsAnError) {
     EXPECT_EQ(scene.objectCount, 1);
 }
 
+// A chain of 300,000 newscene elements, then an error: the error comes
+// back, and the scenes are released one after the other (a destructor that
+// reached down the chain would take a stack frame per scene and overflow).
+// Each of those scenes is kept small: no table of texture slots.
+TEST_F(XMLErrorTest, AnErrorAfterAVeryLongChainOfNewScenesIsReported) {
+    const int kScenes = 300000;
+    std::string text = Lines({"<demo>", kSphere, R"(<object name="o" mesh="ball"/>)"});
+    for (int i = 0; i < kScenes; i++) text += "<newscene/>\r\n";
+    text += Lines({R"(<object name="x" mesh="nomesh"/>)", "</demo>"});
+    {
+        Scene scene;
+        testing::internal::CaptureStdout();
+        XmlError error = scene.LoadXML(MakeMemFile("deep.xml", text), 0);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(error.kind, XML_CONTENT_ERROR);
+        EXPECT_STREQ(error.text, "Error in XML:  No mesh with the name nomesh found! (object x)");
+        EXPECT_EQ(error.line, 3 + kScenes + 1);
+        int chain = 0, withSlots = 0;
+        for (Scene* s = scene.childScene; s; s = s->childScene) {
+            chain++;
+            if (s->textures) withSlots++;
+        }
+        EXPECT_EQ(chain, kScenes);
+        EXPECT_EQ(withSlots, 0);
+        EXPECT_NE(scene.textures, nullptr);  // the part's own scene keeps its slots
+    }  // released here: a crash would end the test program
+}
+
 // The load stops at its first error: what follows is neither read nor
 // built, and only that error is reported.
 TEST_F(XMLErrorTest, TheFirstErrorStopsTheLoad) {

@@ -11,7 +11,9 @@
 # with a message and the pack's entry is used; a description that does not
 # parse, or names a file outside the content, stops or refuses with its
 # reason (a motion named "..\evil.mot", "C:/windows/win.ini" or "Con.mot" is
-# refused here as on Windows); a mesh past the triangle limit is refused,
+# refused here as on Windows); 300,000 newscene elements before a content
+# error stop with that error, not a crash; a mesh past the triangle limit is
+# refused,
 # also under a 2 GB address-space limit; the module cut in half or 100
 # bytes short plays, saying how much is missing; and data.pak itself
 # missing, empty, not a zip, truncated, cut 10 bytes short, with an entry
@@ -82,6 +84,7 @@ expect_of() {
             # Refused on every system, whatever the status that follows.
             local name=${kind#motion_as=}
             echo "any|File $(printf '%s' "${name//%5C/\\}" | sed 's/[].[\\*^$()+?{|]/\\&/g') is refused: content names are relative" ;;
+        deep_newscene) echo "stop|Error in XML:  No mesh with the name nomesh found! \(object x\)" ;;
         outside_mesh) echo "stop|File \.\./[^ ]* is refused: content names are relative" ;;
         blank) echo "stop|Error in XML: $file parse error at line 4: no element found" ;;
         many_triangles | huge_mesh) echo "stop|LWO2 $file refused: more than 65536 triangles" ;;
@@ -99,6 +102,8 @@ if [ ${#FILES[@]} -eq 0 ]; then
 fi
 # The 40 MB mesh, once, under a 2 GB address-space limit.
 if printf '%s\n' "${FILES[@]}" | grep -qx emblem.lwo; then echo "emblem.lwo huge_mesh" >>"$CASES"; fi
+# 300,000 newscene elements before a content error, once.
+if printf '%s\n' "${FILES[@]}" | grep -qx intro.xml; then echo "intro.xml deep_newscene" >>"$CASES"; fi
 declare -A seen
 for f in "${FILES[@]}"; do
     kinds=($(kinds_of "$f"))

@@ -53,6 +53,7 @@ CASES=(
   "intro.xml long_attribute"
   "intro.xml outside_parent"
   "intro.xml empty"
+  "intro.xml deep_newscene"
   "envmap.png truncated"
   "data.pak cut_end"
   "data.pak nul_entry"

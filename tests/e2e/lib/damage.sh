@@ -86,6 +86,13 @@ elsif ($kind =~ /^motion_as=(.*)$/s) {
     $name =~ s/%5C/\\/g;
     $d =~ s{motion="[^"]*"}{motion="$name"} or die "no motion\n";
 }
+elsif ($kind eq "deep_newscene") {
+    # 300,000 newscene elements before the camera line (a chain of as many
+    # scenes), then an object naming no mesh: the error is reported and the
+    # chain released without a stack frame per scene.
+    $d =~ s{(\s*<camera)}{("\r\n<newscene/>" x 300000) . "\r\n<object name=\"x\" mesh=\"nomesh\" />" . $1}e
+        or die "no camera\n";
+}
 elsif ($kind eq "outside_mesh") { $d =~ s{filename="([^"]*)"}{filename="../$1"} or die "no filename\n"; }
 elsif ($kind eq "blank") { $d = "\r\n  \r\n\r\n"; }
 elsif ($kind eq "many_triangles" || $kind eq "huge_mesh") {
