@@ -16,7 +16,7 @@
 // names.
 namespace xml {
 
-constexpr int kLineSize = 1024;
+constexpr int kLineSize = 1024;  // a line: at most 1023 characters besides its line end
 constexpr int kValueSize = 52;   // attribute values: at most 51 characters
 constexpr int kNumberSize = 20;  // numeric values: at most 19 characters
 

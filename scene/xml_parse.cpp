@@ -104,16 +104,23 @@ XmlError Scene::LoadXML(MemFile file, float timeOffset) {
     // a tag may span lines and the parser counts lines as the file does. A
     // description that does not parse is a content error like the others:
     // what it would build is incomplete.
-    char line[kLineSize];
+    // The buffer holds the longest line, its CR and its LF: the limit is
+    // on the line's characters, whichever line end the file uses.
+    char line[kLineSize + 1];
     char text[160];
+    const char* tooLong = "has a line without a line feed or longer than 1023 characters";
     for (int number = 1;; number++) {
         int length = 0;
-        if (!ReadMemLine(file, line, kLineSize, length)) {
-            FailLine(number, "has a line without a line feed or longer than 1023 characters");
+        if (!ReadMemLine(file, line, kLineSize + 1, length)) {
+            FailLine(number, tooLong);
             break;
         }
         const unsigned char* raw = file.data + file.pos - length - 1;
         int textLength = length > 0 && raw[length - 1] == '\r' ? length - 1 : length;
+        if (textLength > kLineSize - 1) {
+            FailLine(number, tooLong);
+            break;
+        }
         if (memchr(raw, 0, (size_t)textLength)) {
             snprintf(text, sizeof(text), "has a NUL byte at line %d", number);
             FailLine(number, text);

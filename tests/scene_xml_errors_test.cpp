@@ -150,6 +150,41 @@ TEST_F(XMLErrorTest, AnErrorAfterAVeryLongChainOfNewScenesIsReported) {
     }  // released here: a crash would end the test program
 }
 
+// Lines are up to 1023 characters besides their line end, whether the file
+// ends its lines with CR LF or LF alone.
+TEST_F(XMLErrorTest, TheLineLimitIsTheSameForCrLfAndLf) {
+    struct LineCase {
+        const char* ending;
+        int length;  // characters of the second line, besides its end
+        bool accepted;
+    } cases[] = {
+        {"\r\n", 1022, true}, {"\r\n", 1023, true}, {"\r\n", 1024, false},
+        {"\n", 1022, true},    {"\n", 1023, true},    {"\n", 1024, false},
+    };
+    for (const LineCase& c : cases) {
+        std::string e = c.ending;
+        std::string comment = "<!--" + std::string((size_t)c.length - 7, 'c') + "-->";
+        ASSERT_EQ(comment.size(), (size_t)c.length);
+        std::string text = "<demo>" + e + comment + e + kSphere + e +
+                           R"(<object name="o" mesh="ball"/>)" + e + "</demo>" + e;
+        Scene scene;
+        testing::internal::CaptureStdout();
+        XmlError error = scene.LoadXML(MakeMemFile("lines.xml", text), 0);
+        testing::internal::GetCapturedStdout();
+        const char* what = e.size() == 2 ? "CR LF" : "LF";
+        if (c.accepted) {
+            EXPECT_EQ(error.kind, XML_NO_ERROR) << what << " " << c.length << ": " << error.text;
+            EXPECT_EQ(scene.objectCount, 1) << what << " " << c.length;
+        } else {
+            EXPECT_EQ(error.kind, XML_CONTENT_ERROR) << what << " " << c.length;
+            EXPECT_EQ(error.line, 2) << what << " " << c.length;
+            EXPECT_STREQ(error.text,
+                         "Error in XML: lines.xml has a line without a line feed or longer than 1023 characters")
+                << what << " " << c.length;
+        }
+    }
+}
+
 // The load stops at its first error: what follows is neither read nor
 // built, and only that error is reported.
 TEST_F(XMLErrorTest, TheFirstErrorStopsTheLoad) {
