@@ -58,7 +58,8 @@ void GiveMotion(SceneObject* object, const char** attrs) {
     if (Failed()) return;
     if (present) {
         char file[kValueSize];
-        ReadText(attrs, "motion", file);
+        ReadFileName(attrs, "motion", file);
+        if (Failed()) return;
         object->LoadMotion(Pack.Load(file));
     } else {
         object->SetMotion(new Motion());
@@ -89,15 +90,10 @@ void OnNewScene(const char** attrs) {
 
 void OnZFile(const char** attrs) {
     char file[kValueSize];
-    ReadText(attrs, "filename", file);
+    ReadFileName(attrs, "filename", file);
     if (Failed()) return;
     int line = (int)XML_GetCurrentLineNumber(Loader.parser);
     if (!file[0]) return RecordXMLError(XML_ZFILE_NO_NAME, line, "zfile: No Filename specified!");
-    if (!IsContentName(file)) {
-        char text[160];
-        snprintf(text, sizeof(text), "<zfile> names %s: %s", file, kContentNameRule);
-        return FailXML(Loader.fileName, text);
-    }
     if (!Pack.Open(file)) {
         char text[160];
         snprintf(text, sizeof(text), "ERROR:                    XML: Zfile  (%s)  -  could not be opened!",
@@ -110,10 +106,16 @@ void OnZFile(const char** attrs) {
 void OnLoadLWO(const char** attrs) {
     char name[kValueSize], file[kValueSize];
     ReadText(attrs, "name", name);
-    ReadText(attrs, "filename", file);
+    ReadFileName(attrs, "filename", file);
     if (Failed()) return;
+    // Without a file there is no mesh to load: the load would look for a
+    // file of no name.
+    if (!file[0]) {
+        char text[120];
+        snprintf(text, sizeof(text), "<%.40s> '%s': No Filename specified!", Loader.element, name);
+        return FailXML(Loader.fileName, text);
+    }
     if (!name[0]) memcpy(name, file, sizeof(name));
-    if (!file[0]) ShowMessageBox("No Filename specified!", "");
     if (!NeedScene("loadlwo")) return;
     Mesh* mesh = AddMesh();
     printf("XML: '%s' : LoadLWO2(%s)\n", name, file);
@@ -240,16 +242,18 @@ void OnKey(const char** attrs) {
     }
 }
 
+// Nothing is loaded (a part gives its scene its textures), but a name
+// outside the content is refused here as everywhere.
 void OnLoadTexture(const char** attrs) {
     char file[kValueSize];
-    ReadText(attrs, "filename", file);
+    ReadFileName(attrs, "filename", file);
 }
 
 void OnImage(const char** attrs) {
     if (!NeedScene("image")) return;
     char name[kValueSize], file[kValueSize];
     ReadText(attrs, "name", name);
-    ReadText(attrs, "filename", file);
+    ReadFileName(attrs, "filename", file);
     if (Failed()) return;
     if (!Loader.object) return Warn("outside <object> and <camera>");
     CopyName(Loader.object->name, name, "object name");

@@ -72,6 +72,13 @@ inline bool Failed() { return Loader.error.kind != XML_NO_ERROR; }
 
 // Text reader: the attribute's value, "" when missing.
 void ReadText(const char** attrs, const char* wanted, char (&out)[kValueSize]);
+// File name reader: the text reader, and a content error naming the
+// element and the file when the name cannot name content: longer than a
+// loaded file's name may be (31 characters), or not a content name
+// (IsContentName: a root, drive, device, stream, '..' or wildcard). Every
+// attribute that names a file is read with it, so such a name ends the load
+// whatever the element would do with a file that is merely missing.
+void ReadFileName(const char** attrs, const char* wanted, char (&out)[kValueSize]);
 // Number reader: the decimal number at the start of the text (see
 // ReadDecimal); text without one gives 0, empty text -1.0.
 double ReadNumber(const char** attrs, const char* wanted);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "media/datapack.h"
+#include "media/memfile.h"
 #include "scene/xml_load_state.h"
 #include "scene/xml_loader.h"
 
@@ -79,6 +81,25 @@ static void ReadNumberText(const char** attrs, const char* wanted, char (&out)[k
         text[0] = 0;
     }
     memcpy(out, text, strlen(text) + 1);
+}
+
+void ReadFileName(const char** attrs, const char* wanted, char (&out)[kValueSize]) {
+    ReadText(attrs, wanted, out);
+    if (!out[0]) return;
+    const char* why = nullptr;
+    char limit[64];
+    if (strlen(out) >= sizeof(MemFile::name)) {
+        snprintf(limit, sizeof(limit), "file names are at most %d characters",
+                 (int)sizeof(MemFile::name) - 1);
+        why = limit;
+    } else if (!IsContentName(out)) {
+        why = kContentNameRule;
+    }
+    if (!why) return;
+    char text[300];
+    snprintf(text, sizeof(text), "<%.40s> names %s: %s", Loader.element, out, why);
+    FailXML(Loader.fileName, text);
+    out[0] = 0;
 }
 
 double ReadNumber(const char** attrs, const char* wanted) {

@@ -424,7 +424,7 @@ TEST_F(XMLDeathTest, ContentErrorsEndWithTheErrorReport) {
     ExpectXMLError({"<demo>", R"(<loadlwo filename="nothere.lwo"/>)", "</demo>"},
                    "Error in XML: nothere.lwo Could not open");
     ExpectXMLError({"<demo>", R"(<loadlwo name="x"/>)", "</demo>"},
-                   "No Filename specified!(.|\n)*Error in XML:  Could not open");
+                   "Error in XML: scene.xml <loadlwo> 'x': No Filename specified!");
 }
 
 TEST_F(XMLDeathTest, OverLongTextIsRefusedNamingTheFileAndElement) {

@@ -9,11 +9,10 @@
 # report. Some kinds of damage have one right outcome, checked as such (see
 # expect_of): a named pipe or a folder in a content file's place is skipped
 # with a message and the pack's entry is used; a description that does not
-# parse, or names a file outside the content, stops or refuses with its
-# reason (a motion named "..\evil.mot", "C:/windows/win.ini" or "Con.mot" is
-# refused here as on Windows); 300,000 newscene elements before a content
-# error stop with that error, not a crash; a mesh past the triangle limit is
-# refused,
+# parse, or names a file outside the content, stops with its reason (a
+# motion named "..\evil.mot", "C:/windows/win.ini" or "Con.mot" is refused
+# here as on Windows); 300,000 newscene elements before a content error stop
+# with that error, not a crash; a mesh past the triangle limit is refused,
 # also under a 2 GB address-space limit; the module cut in half or 100
 # bytes short plays, saying how much is missing; and data.pak itself
 # missing, empty, not a zip, truncated, cut 10 bytes short, with an entry
@@ -79,13 +78,13 @@ expect_of() {
         split_tag) echo "ok||[Pp]arse error|Error in XML" ;;
         nul_byte) echo "stop|Error in XML: $file has a NUL byte at line 2" ;;
         newscene_first) echo "stop|Error in XML: $file <newscene> before any <object>" ;;
-        outside_motion) echo "ok|File /etc/passwd is refused: content names are relative" ;;
+        outside_motion) echo "stop|Error in XML: $file <object> names /etc/passwd: content names are relative" ;;
         motion_as=*)
-            # Refused on every system, whatever the status that follows.
+            # Refused on every system: a content error naming the element.
             local name=${kind#motion_as=}
-            echo "any|File $(printf '%s' "${name//%5C/\\}" | sed 's/[].[\\*^$()+?{|]/\\&/g') is refused: content names are relative" ;;
+            echo "stop|Error in XML: $file <[a-z]+> names $(printf '%s' "${name//%5C/\\}" | sed 's/[].[\\*^$()+?{|]/\\&/g'): content names are relative" ;;
         deep_newscene) echo "stop|Error in XML:  No mesh with the name nomesh found! \(object x\)" ;;
-        outside_mesh) echo "stop|File \.\./[^ ]* is refused: content names are relative" ;;
+        outside_mesh) echo "stop|Error in XML: $file <loadlwo> names \.\./[^ ]*: content names are relative" ;;
         blank) echo "stop|Error in XML: $file parse error at line 4: no element found" ;;
         many_triangles | huge_mesh) echo "stop|LWO2 $file refused: more than 65536 triangles" ;;
         *) echo "any" ;;

@@ -2,9 +2,9 @@
 # Damaged content and a wrong command line under node: the offline renderer
 # compiled to WebAssembly (build-wasm/vormark-capture.js) ends each case of
 # the table with the native build's status and the same line naming the
-# problem - names that would leave the content on some system, 300,000
-# newscene elements before a content error, a pack whose
-# end record is cut or whose entry name holds a NUL byte, and numbers on the
+# problem - names that would leave the content on some system (a content
+# error), 300,000 newscene elements before a content error, a pack whose end
+# record is cut or whose entry name holds a NUL byte, and numbers on the
 # command line that are not exactly numbers.
 #
 #   bash tests/web/node_bad_content.sh [BUILD_WASM_DIR] [NATIVE_BUILD_DIR]
@@ -26,12 +26,13 @@ unzip -p "$PAK" emblem.mot >"$WORK/evil.mot"
 # runs with those arguments on the intact content. The line that must come
 # from both builds follows the "|".
 CASES=(
-  "intro.xml motion_as=..%5Cevil.mot|File ..\\evil.mot is refused: content names are relative"
-  "intro.xml motion_as=../evil.mot|File ../evil.mot is refused: content names are relative"
-  "intro.xml motion_as=C:/windows/win.ini|File C:/windows/win.ini is refused: content names are relative"
-  "intro.xml motion_as=NUL.mot|File NUL.mot is refused: content names are relative"
-  "intro.xml motion_as=emblem.mot:stream|File emblem.mot:stream is refused: content names are relative"
+  "intro.xml motion_as=..%5Cevil.mot|Error in XML: intro.xml <object> names ..\\evil.mot: content names are relative"
+  "intro.xml motion_as=../evil.mot|Error in XML: intro.xml <object> names ../evil.mot: content names are relative"
+  "intro.xml motion_as=C:/windows/win.ini|Error in XML: intro.xml <object> names C:/windows/win.ini: content names are relative"
+  "intro.xml motion_as=NUL.mot|Error in XML: intro.xml <object> names NUL.mot: content names are relative"
+  "intro.xml motion_as=emblem.mot:stream|Error in XML: intro.xml <object> names emblem.mot:stream: content names are relative"
   "intro.xml deep_newscene|Error in XML:  No mesh with the name nomesh found! (object x)"
+  "intro.xml motion_as=/etc/passwd|Error in XML: intro.xml <object> names /etc/passwd: content names are relative"
   "data.pak cut_end|Data pack data.pak cannot be read: truncated zip archive (its end record is cut short)"
   "data.pak nul_entry|Data pack data.pak: the entry intro.xml\\0... is skipped: its name holds a NUL byte"
   "args --fps 30abc|vormark-capture: --fps takes a whole number"

@@ -83,7 +83,7 @@ for c in "${CASES[@]}"; do
   tr -d '\r' <"$dir/win.out" >"$dir/win-unix.out"
   tr -d '\r' <"$dir/win.err" >"$dir/win-unix.err"
   line=$(cat "$dir/linux.err" "$dir/linux.out" | grep -F "$file" | head -1)
-  case $kind in motion_as=*) line=$(grep -F " is refused: content names are relative" "$dir/linux.err" | head -1) ;; esac
+  case $kind in motion_as=*) line=$(grep -F ": content names are relative" "$dir/linux.err" | head -1) ;; esac
   if [ "$win_rc" != "$linux_rc" ]; then
     echo "  $file $kind: status $win_rc on Windows, $linux_rc on Linux"; bad=1
   elif ! diff "$dir/linux.err" "$dir/win-unix.err" >"$dir/err.diff"; then
