@@ -74,7 +74,8 @@ static void StepStart(DemoMachine& m) {
     InitRenderer();
     Enable(R3D_TEXTURE);
     if (!Pack.Open(DataPackPath().c_str())) {
-        printf("data.pak cannot be opened (missing, or not a zip archive); only loose files can be loaded\n");
+        // The reason is on stderr ("Data pack ... cannot be read: REASON").
+        printf("data.pak cannot be opened; only loose files can be loaded\n");
         fflush(stdout);
     }
     ClearScreen();

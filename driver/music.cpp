@@ -53,7 +53,7 @@ void ReportBadModule(const char* name, const char* why) { SetProblem(name, why);
 int LoadModule(const MemFile& file) {
     StopMusic();
     if (file.size <= 0 || !file.data) {
-        SetProblem(file.name, "missing or empty");
+        SetProblem(file.name, FileFaultText(file.fault));
         return 0;
     }
     Music.player.bytes.assign(file.data, file.data + file.size);
@@ -162,7 +162,7 @@ int InitMusicOffline(MemFile file) {
 
 int InitMusic(MemFile file, int sound) {
     if (file.size <= 0) {
-        SetProblem(file.name, "missing or empty");
+        SetProblem(file.name, FileFaultText(file.fault));
         return 0;
     }
     int ok = LoadModule(file);

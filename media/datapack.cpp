@@ -255,11 +255,15 @@ static void SkipLoose(const char* path, const char* why) {
 // Reads the loose file at path into file when it is a readable regular file.
 // Only regular files are opened, and without blocking, so a named pipe,
 // device or directory of that name is skipped instead of hanging or being
-// taken for the file.
+// taken for the file. A skip sets file.fault (its line is said).
 static Loose ReadLoose(const char* path, MemFile& file) {
     struct stat st;
+    file.fault = FILE_FAULT_SKIPPED;
     if (stat(path, &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return Loose::kAbsent;
+        if (errno == ENOENT || errno == ENOTDIR) {
+            file.fault = FILE_FAULT_NONE;
+            return Loose::kAbsent;
+        }
         SkipLoose(path, strerror(errno));
         return Loose::kSkipped;
     }
@@ -291,6 +295,7 @@ static Loose ReadLoose(const char* path, MemFile& file) {
     if (size && !data) {
         close(fd);
         SkipLoose(path, "out of memory");
+        file.fault = FILE_FAULT_NO_MEMORY;
         return Loose::kSkipped;
     }
     size_t done = 0;
@@ -309,6 +314,7 @@ static Loose ReadLoose(const char* path, MemFile& file) {
     close(fd);
     file.data = data;
     file.size = (int)size;
+    file.fault = FILE_FAULT_NONE;
     return Loose::kRead;
 }
 
@@ -347,16 +353,20 @@ static void PackMessage(const char* name, const char* what) {
 
 MemFile DataPack::Load(const char* name) {
     MemFile file;
-    if (!name) return file;
+    // No name names no file: nothing is looked up (its caller says what is
+    // missing).
+    if (!name || !name[0]) return file;
     size_t len = strlen(name);
     if (len >= sizeof(file.name)) {
         fprintf(stderr, "File name '%.64s%s' is longer than %d characters!\n", name,
                 len > 64 ? "..." : "", (int)sizeof(file.name) - 1);
+        file.fault = FILE_FAULT_REFUSED;
         return file;
     }
     memcpy(file.name, name, len + 1);
     if (!IsContentName(name)) {
         fprintf(stderr, "File %s is refused: %s\n", name, kContentNameRule);
+        file.fault = FILE_FAULT_REFUSED;
         return file;
     }
 
@@ -367,16 +377,26 @@ MemFile DataPack::Load(const char* name) {
         if (*c == '\\') *c = '/';
     char path[64];
     snprintf(path, sizeof(path), "data/%s", local);
-    for (const char* candidate : {(const char*)local, (const char*)path})
+    int skipped = FILE_FAULT_NONE;  // why a loose file of the name was skipped, if one was
+    for (const char* candidate : {(const char*)local, (const char*)path}) {
         if (ReadLoose(candidate, file) == Loose::kRead) return file;
+        if (file.fault != FILE_FAULT_NONE) skipped = file.fault;
+    }
+    file.fault = skipped;
 
     if (!isOpen || !zip || !index) return file;
     unzFile z = (unzFile)zip;
     auto it = index->entries.find(Lowered(local));
     if (it == index->entries.end()) {
-        PackMessage(name, "not found!");
+        // A loose file that was skipped has had its line; "not found"
+        // would contradict it.
+        if (skipped == FILE_FAULT_NONE) {
+            PackMessage(name, "not found!");
+            file.fault = FILE_FAULT_NOT_FOUND;
+        }
         return file;
     }
+    file.fault = FILE_FAULT_NONE;
     unz64_file_pos pos = it->second;
     unz_file_info64 info;
     unsigned char extra[512];
@@ -384,6 +404,7 @@ MemFile DataPack::Load(const char* name) {
         unzGetCurrentFileInfo64(z, &info, nullptr, 0, extra, sizeof(extra), nullptr, 0) !=
             UNZ_OK) {
         PackMessage(name, "could not be read from the archive!");
+        file.fault = FILE_FAULT_DAMAGED;
         return file;
     }
     size_t extraSize = info.size_file_extra < sizeof(extra) ? info.size_file_extra : sizeof(extra);
@@ -393,6 +414,7 @@ MemFile DataPack::Load(const char* name) {
         snprintf(text, sizeof(text), "is too large to load (%llu bytes; at most %ld)!",
                  (unsigned long long)info.uncompressed_size, kMaxFileSize);
         PackMessage(name, text);
+        file.fault = FILE_FAULT_TOO_LARGE;
         return file;
     }
     int size = (int)info.uncompressed_size;
@@ -400,6 +422,7 @@ MemFile DataPack::Load(const char* name) {
     file.data = (unsigned char*)malloc((size_t)size);
     if (!file.data) {
         PackMessage(name, "does not fit in memory!");
+        file.fault = FILE_FAULT_NO_MEMORY;
         return file;
     }
     // A damaged entry must not hand out a block of uninitialised bytes. The
@@ -415,6 +438,7 @@ MemFile DataPack::Load(const char* name) {
         PackMessage(name, "is damaged in the archive!");
         free(file.data);
         file.data = nullptr;
+        file.fault = FILE_FAULT_DAMAGED;
         return file;
     }
     file.size = size;

@@ -46,3 +46,15 @@ void FreeMemFile(MemFile& file) {
     file.size = 0;
     file.pos = 0;
 }
+
+const char* FileFaultText(int fault) {
+    switch (fault) {
+        case FILE_FAULT_NOT_FOUND: return "not found";
+        case FILE_FAULT_REFUSED: return "its name is refused";
+        case FILE_FAULT_SKIPPED: return "the file cannot be used";
+        case FILE_FAULT_DAMAGED: return "damaged in the archive";
+        case FILE_FAULT_TOO_LARGE: return "too large to load";
+        case FILE_FAULT_NO_MEMORY: return "out of memory";
+        default: return "missing or empty";
+    }
+}

@@ -122,8 +122,11 @@ Image DecodePNG(MemFile file) {
     }
     s->name = file.name[0] ? file.name : "(no name)";
     if (file.size <= 0) {
-        fprintf(stderr, "PNG %s cannot be decoded: the file is missing or empty\n", s->name);
-        fflush(stderr);
+        // A load that failed has said why (damaged, out of memory...).
+        if (file.fault == FILE_FAULT_NONE) {
+            fprintf(stderr, "PNG %s cannot be decoded: the file is missing or empty\n", s->name);
+            fflush(stderr);
+        }
         free(s);
         return Image();
     }

@@ -203,6 +203,12 @@ static float ReadFloat(const unsigned char* p) {
 }
 
 int SceneObject::LoadMotion(MemFile file) {
+    // A load that failed has said why; a box calling the file unreadable
+    // would only repeat it less exactly.
+    if (file.size <= 0 && file.fault != FILE_FAULT_NONE) {
+        FreeMemFile(file);
+        return 0;
+    }
     unsigned char header[kSMOTHeaderSize];
     int got = 0;
     ReadMem(file, header, kSMOTHeaderSize, got);

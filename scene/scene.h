@@ -136,7 +136,9 @@ struct SceneObject {
     // clock += frames, then the motion's channels are written into the fields.
     void Advance(float frames);
     // Makes a SMOT motion file the object's motion; consumes the file.
-    // 0 (with a message box, motion unchanged) when the file is refused.
+    // 0 (with a message box, motion unchanged) when the file is refused;
+    // 0 without a box for a file whose load said why it has no data
+    // (MemFile::fault).
     int LoadMotion(MemFile file);
     // Replaces the motion, releasing the previous one.
     void SetMotion(Motion* m);

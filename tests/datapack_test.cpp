@@ -5,10 +5,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "media/datapack.h"
+#include "media/png.h"
 #include "tests/test_util.h"
 
 static std::string Contents(const MemFile& f) {
@@ -132,6 +134,62 @@ TEST(DataPack, DamagedArchiveEntryIsRefusedNotHandedOut) {
     EXPECT_EQ(m.size, 0);
     EXPECT_EQ(m.data, nullptr);
     EXPECT_NE(out.find("big.bin"), std::string::npos);
+}
+
+// A load that fails says why once, and records it (MemFile::fault), so the
+// image decoder that gets the empty file adds no "missing or empty" line to
+// a CRC failure or a loose file that could not be used.
+TEST(DataPack, AFailedLoadIsReportedOnceWithItsReason) {
+    ScopedDir dir;
+    std::string payload(4000, 'z');
+    ASSERT_TRUE(WriteTestZip("data.pak", {{"bad.png", payload}, {"inpack.png", "x"}}));
+    FILE* f = fopen("data.pak", "r+b");
+    ASSERT_NE(f, nullptr);
+    fseek(f, 30 + 7 + 2, SEEK_SET);  // inside bad.png's compressed data
+    unsigned char junk[6] = {0xde, 0xad, 0xbe, 0xef, 0x55, 0xaa};
+    fwrite(junk, 1, sizeof(junk), f);
+    fclose(f);
+    ASSERT_EQ(mkdir("folder.png", 0755), 0);  // a loose "file" that is a folder
+    DataPack pack;
+    ASSERT_EQ(pack.Open("data.pak"), 1);
+    struct Case {
+        const char* name;
+        int fault;
+        const char* err;  // all of stderr, from the load and the decode
+    } cases[] = {
+        {"bad.png", FILE_FAULT_DAMAGED, "File bad.png is damaged in the archive!\n"},
+        {"folder.png", FILE_FAULT_SKIPPED, "File folder.png is skipped: it is a directory\n"},
+        {"../up.png", FILE_FAULT_REFUSED, nullptr},
+        {"gone.png", FILE_FAULT_NOT_FOUND, "File gone.png not found!\n"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        MemFile m = pack.Load(c.name);
+        int fault = m.fault;
+        Image image = DecodePNG(m);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(IsEmpty(image)) << c.name;
+        EXPECT_EQ(fault, c.fault) << c.name;
+        if (c.err) {
+            EXPECT_EQ(err, c.err) << c.name;
+        } else {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.name << ": " << err;
+            EXPECT_NE(err.find("File ../up.png is refused: content names are relative"), std::string::npos) << err;
+        }
+        FreeMemFile(m);
+    }
+    // A file that was found says nothing and has no fault; a name of no
+    // file looks nothing up and says nothing (its caller names what is
+    // missing).
+    testing::internal::CaptureStderr();
+    MemFile found = pack.Load("inpack.png");
+    MemFile none = pack.Load("");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(found.size, 1);
+    EXPECT_EQ(found.fault, FILE_FAULT_NONE);
+    EXPECT_EQ(none.size, 0);
+    EXPECT_EQ(err, "");
+    FreeMemFile(found);
 }
 
 TEST(DataPack, ASecondOpenReplacesTheArchiveSearched) {

@@ -280,6 +280,27 @@ TEST(MusicPlayback, EmptyFileMeansNoMusicAndNoSync) {
     EXPECT_EQ(CurrentPart.load(), 0);
 }
 
+// A module whose load failed gives the load's reason, not "missing".
+TEST(MusicPlayback, AFailedLoadGivesItsReason) {
+    struct Case {
+        int fault;
+        const char* problem;
+    } cases[] = {
+        {FILE_FAULT_DAMAGED, "demo03b.xm cannot be played (damaged in the archive)"},
+        {FILE_FAULT_NO_MEMORY, "demo03b.xm cannot be played (out of memory)"},
+        {FILE_FAULT_NOT_FOUND, "demo03b.xm cannot be played (not found)"},
+    };
+    for (const Case& c : cases) {
+        MemFile failed;
+        snprintf(failed.name, sizeof(failed.name), "demo03b.xm");
+        failed.fault = c.fault;
+        EXPECT_EQ(InitMusic(failed, 0), 0);
+        EXPECT_STREQ(MusicProblem(), c.problem);
+        EXPECT_EQ(InitMusicOffline(failed), 0);
+        EXPECT_STREQ(MusicProblem(), c.problem);
+    }
+}
+
 TEST(MusicPlayback, DamagedModuleNamesTheFile) {
     std::vector<uint8_t> good = FlowFixture();
     struct Case {
