@@ -5,7 +5,9 @@
 # problem - names that would leave the content on some system (a content
 # error), 300,000 newscene elements before a content error, a pack whose end
 # record is cut or whose entry name holds a NUL byte, and numbers on the
-# command line that are not exactly numbers.
+# command line that are not exactly numbers - and writes its progress into
+# the file stderr goes to in plain lines, without a terminal's carriage
+# returns.
 #
 #   bash tests/web/node_bad_content.sh [BUILD_WASM_DIR] [NATIVE_BUILD_DIR]
 set -uo pipefail
@@ -40,6 +42,8 @@ CASES=(
   "args --every 99999999999|vormark-capture: --every takes a whole number"
   "args --size 320x240junk|vormark-capture: --size takes WxH"
   "args --seconds inf|vormark-capture: --seconds takes a decimal number"
+  # The intact show: its progress goes into the file in plain lines.
+  "args --fps 10|show time"
 )
 bad=0
 n=0
@@ -73,6 +77,10 @@ for c in "${CASES[@]}"; do
     echo "  $what: the native build gave no line '$line': $(tail -2 "$dir/native.err")"; bad=1
   elif ! grep -qF -- "$line" "$dir/node.err"; then
     echo "  $what: no line '$line' under node: $(grep -v '^frame' "$dir/node.err" | tail -2)"; bad=1
+  elif grep -q $'\r' "$dir/node.err"; then
+    # stderr is a file here: progress in plain lines, never a terminal's
+    # carriage returns.
+    echo "  $what: terminal progress (carriage returns) written into a file under node"; bad=1
   else
     echo "  $what: status $node_rc on both: $(grep -F -- "$line" "$dir/node.err" | head -1 | cut -c1-100)"
   fi

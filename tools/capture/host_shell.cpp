@@ -10,6 +10,9 @@
 #else
 #include <unistd.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 bool MakeFolders(const std::string& path) {
     std::error_code error;
@@ -80,6 +83,16 @@ FILE* OpenPipeTo(const std::string& command) { return popen(command.c_str(), "w"
 
 int ClosePipe(FILE* pipe) { return pclose(pipe); }
 
+#ifdef __EMSCRIPTEN__
+// Under node, isatty answers for the emulated stream, which is a terminal
+// even when node's stderr goes to a file: node itself knows.
+bool StderrIsTerminal() {
+    return EM_ASM_INT({
+        return typeof process !== 'undefined' && process.stderr && process.stderr.isTTY ? 1 : 0;
+    }) != 0;
+}
+#else
 bool StderrIsTerminal() { return isatty(2) != 0; }
+#endif
 
 #endif
