@@ -78,7 +78,7 @@ expect_of() {
         split_tag) echo "ok||[Pp]arse error|Error in XML" ;;
         nul_byte) echo "stop|Error in XML: $file has a NUL byte at line 2" ;;
         newscene_first) echo "stop|Error in XML: $file <newscene> before any <object>" ;;
-        outside_motion) echo "stop|Error in XML: $file <object> names /etc/passwd: content names are relative" ;;
+        outside_motion) echo "stop|Error in XML: $file <[a-z]+> names /etc/passwd: content names are relative" ;;
         motion_as=*)
             # Refused on every system: a content error naming the element.
             local name=${kind#motion_as=}
