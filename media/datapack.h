@@ -25,7 +25,9 @@ public:
     // message, giving size 0: a name of more than 31 characters, and a name
     // that leaves the content (see IsContentName). Only regular files count
     // as loose files; one that exists but cannot be read is skipped with a
-    // warning naming it, and the lookup goes on.
+    // warning naming it, and the lookup goes on. Every line said about a
+    // file that gives no data is recorded in its fault (MemFile::fault); an
+    // empty name looks nothing up and says nothing.
     MemFile Load(const char* name);
 
     void* zip = nullptr;  // unzFile of the open archive, or null
