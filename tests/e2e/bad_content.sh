@@ -12,7 +12,8 @@
 # parse, or names a file outside the content, stops with its reason (a
 # motion named "..\evil.mot", "C:/windows/win.ini" or "Con.mot" is refused
 # here as on Windows); 300,000 newscene elements before a content error stop
-# with that error, not a crash; a mesh past the triangle limit is refused,
+# with that error, not a crash (in the capture, and in the inspector, which
+# releases the scenes and goes on); a mesh past the triangle limit is refused,
 # also under a 2 GB address-space limit; the module cut in half or 100
 # bytes short plays, saying how much is missing; and data.pak itself
 # missing, empty, not a zip, truncated, cut 10 bytes short, with an entry
@@ -208,5 +209,25 @@ sort "$WORK/results"
 pass=$(grep -c '^PASS' "$WORK/results")
 failed=$(grep -c '^FAIL' "$WORK/results")
 echo "bad content: $pass passed, $failed failed"
+# The demo and the capture end without tearing the show down, so a scene
+# chain is released only where a program goes on after a description: the
+# inspector, which reports the error of the deep chain and takes the next
+# file.
+INSPECT=$BUILD/vormark-inspect
+if [ -x "$INSPECT" ] && printf '%s\n' "${FILES[@]}" | grep -qx intro.xml; then
+    dir=$(mktemp -d "$WORK/inspect.XXXXXX")
+    unzip -p "$PAK" intro.xml >"$dir/original"
+    damage deep_newscene "$dir/original" "$dir/intro.xml"
+    (cd "$dir" && ln -s "$PAK" data.pak && timeout -k 5 120 "$INSPECT" intro.xml intro.xml >out.txt 2>&1)
+    rc=$?
+    want="error: refused by the scene loader at line [0-9]+: Error in XML:  No mesh with the name nomesh found!"
+    if [ "$rc" -ne 1 ] || [ "$(grep -cE -- "$want" "$dir/out.txt")" -ne 2 ]; then
+        echo "FAIL intro.xml deep_newscene in vormark-inspect: status $rc; output:"
+        grep -v '^XML:' "$dir/out.txt" | tail -4 | sed 's/^/    /'
+        failed=$((failed + 1))
+    else
+        echo "PASS intro.xml deep_newscene in vormark-inspect: status 1, the error twice"
+    fi
+fi
 [ "$failed" -eq 0 ] || { echo "FAIL: damaged content crashed, hung or stopped without naming the file"; exit 1; }
 echo "PASS: every damaged content file either played on or stopped naming the file"
