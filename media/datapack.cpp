@@ -428,17 +428,23 @@ MemFile DataPack::Load(const char* name) {
     // A damaged entry must not hand out a block of uninitialised bytes. The
     // CRC is checked here too: minizip checks it only when the size it read
     // from the header was the real one.
-    bool ok = unzOpenCurrentFile(z) == UNZ_OK;
+    // minizip's buffers and zlib's state and window are allocated while
+    // the entry is opened and read: an entry that fails for want of memory
+    // is not called damaged.
+    int opened = unzOpenCurrentFile(z);
+    bool ok = opened == UNZ_OK;
+    bool noMemory = opened == UNZ_INTERNALERROR || opened == Z_MEM_ERROR;
     if (ok) {
         int got = unzReadCurrentFile(z, file.data, (unsigned)size);
+        noMemory = got == Z_MEM_ERROR;
         ok = got == size && crc32(0, file.data, (uInt)size) == info.crc;
         if (unzCloseCurrentFile(z) != UNZ_OK) ok = false;
     }
     if (!ok) {
-        PackMessage(name, "is damaged in the archive!");
+        PackMessage(name, noMemory ? "does not fit in memory!" : "is damaged in the archive!");
         free(file.data);
         file.data = nullptr;
-        file.fault = FILE_FAULT_DAMAGED;
+        file.fault = noMemory ? FILE_FAULT_NO_MEMORY : FILE_FAULT_DAMAGED;
         return file;
     }
     file.size = size;
