@@ -49,11 +49,8 @@ int StartDemoMusic(int offline) {
     return loaded;
 }
 
-int RunFrame() {
-    double t0 = Now();
-    ClearScreen();
-    double clearTime = Now() - t0;
-    Timer.Tick();
+// The rest of a show frame once its tick is done: end test, render, present.
+static int DrawShowFrame(double clearTime) {
     int part = CurrentPart.load();
     if (part > kPartCount) return 0;
     double t1 = Now();
@@ -62,6 +59,22 @@ int RunFrame() {
     FrameDrawSeconds = clearTime + (Now() - t1);
     PresentScreen();
     return 1;
+}
+
+int RunFrame() {
+    double t0 = Now();
+    ClearScreen();
+    double clearTime = Now() - t0;
+    Timer.Tick();
+    return DrawShowFrame(clearTime);
+}
+
+int FinishTickedFrame() {
+    double t0 = Now();
+    ClearScreen();
+    int more = DrawShowFrame(Now() - t0);
+    if (!more) EndShow(Demo);
+    return more;
 }
 
 // Screen, 3D pipeline and pack; the loading image goes up at once.

@@ -62,6 +62,12 @@ void EndShow(DemoMachine& m);
 // Returns 0 once CurrentPart has passed the last part (nothing drawn then).
 int RunFrame();
 
+// The same pass for a frame whose Tick has already run (a seek that stopped
+// on the first frame of a part ticks it to find it): clear, end test,
+// render, present. Ends the show (EndShow) and returns 0 once CurrentPart
+// has passed the last part.
+int FinishTickedFrame();
+
 // Measured with the monotonic clock for the offline renderer's statistics:
 // the time every part's init took, and the time of the last frame's
 // ClearScreen plus the part's render.

@@ -1,0 +1,86 @@
+#include "driver/seek.h"
+
+#include <cmath>
+
+#include "base/screen.h"
+#include "base/timer.h"
+#include "driver/demo.h"
+#include "driver/demo_step.h"
+#include "driver/lockstep.h"
+#include "parts/part_table.h"
+
+SeekState Seek;
+
+static double Now() {
+    int64_t perSecond = 1;
+    int64_t t = MonotonicClock(&perSecond);
+    return (double)t / (double)perSecond;
+}
+
+int64_t ShowFrameAt(double seconds, int fps) {
+    // As the offline renderer's stop test compares: frames >= seconds * fps.
+    return (int64_t)std::ceil(seconds * (double)fps);
+}
+
+void ReplayPart(const PartReplay& r) {
+    for (const DemoPart& part : PartTable) part.reset();
+    size_t next = 0;
+    size_t frames = r.deltas.size();
+    for (size_t i = 0; i < frames; i++) {
+        // As in the show: the frame's syncs arrive in its tick, before it is drawn.
+        for (; next < r.syncs.size() && r.syncs[next].frame == (int64_t)i; next++)
+            SyncPart(r.part, r.syncs[next].value);
+        Timer.delta = r.deltas[i];
+        if (i + 1 == frames) break;
+        ClearScreen();
+        RenderPart(r.part);
+    }
+}
+
+// One tick's syncs, as OnSync would deliver them, kept in the replay instead
+// of reaching the parts: a part change starts a new replay.
+static void TakeFrameSyncs(PartReplay& r) {
+    for (const MusicSync& s : Seek.frameSyncs) {
+        if (s.value == 0) {
+            CurrentPart.fetch_add(1);
+            r = PartReplay();
+            r.part = CurrentPart.load();
+        } else {
+            r.syncs.push_back({(int64_t)r.deltas.size(), s.value});
+        }
+    }
+    Seek.frameSyncs.clear();
+    r.deltas.push_back(Timer.delta);
+}
+
+static void AdvanceWithoutDelivering() { AdvanceLockStepFrame(&Seek.frameSyncs); }
+
+int SeekLockStep(const SeekTarget& target) {
+    double start = Now();
+    PartReplay& r = Seek.replay;
+    r = PartReplay();
+    r.part = CurrentPart.load();
+    Seek.frameSyncs.clear();
+    void (*savedBeforeTick)() = Timer.beforeTick;
+    Timer.beforeTick = AdvanceWithoutDelivering;
+    Seek.framesAfterEnd = 0;
+    int reached = 0;
+    for (;;) {
+        if (target.showFrame < 0 && !Demo.musicLoaded) break;  // no part change can come
+        if (MusicFinished() && ++Seek.framesAfterEnd > LockStep.fps) break;
+        int64_t frame = LockStep.musicFrames;
+        int before = CurrentPart.load();
+        Timer.Tick();
+        TakeFrameSyncs(r);
+        int part = CurrentPart.load();
+        if (part > kPartCount) break;
+        if (target.showFrame >= 0 ? frame == target.showFrame : part != before && part >= target.part) {
+            reached = target.showFrame >= 0 || part == target.part;
+            break;
+        }
+    }
+    Timer.beforeTick = savedBeforeTick;
+    if (reached) ReplayPart(r);
+    Seek.seconds = Now() - start;
+    return reached;
+}
