@@ -7,6 +7,8 @@
 #include "display/display.h"
 #include "driver/demo.h"
 #include "driver/music.h"
+#include "driver/music_output.h"
+#include "driver/seek.h"
 #include "driver/pack_path.h"
 #include "driver/scene_error.h"
 #include "driver/show_end.h"
@@ -145,7 +147,27 @@ static void StepBlack(DemoMachine& m) {
         m.stage = DEMO_OVER;
         return;
     }
+    if (!m.offlineMusic && !SeekToStart(m)) {
+        if (m.startPart)
+            fprintf(stderr, "vormark: the show ends without part %d (--part)\n", m.startPart);
+        else
+            fprintf(stderr, "vormark: --from %.3f is past the show's end\n", m.startSeconds);
+        fflush(stderr);
+        m.exitStatus = kStartPastEndStatus;
+        m.stage = DEMO_OVER;
+        return;
+    }
     m.stage = DEMO_SHOW;
+}
+
+int SeekToStart(const DemoMachine& m) {
+    if (m.startSeconds < 0 && !m.startPart) return 1;
+    if (!SeekLive(m.startSeconds, m.startPart, 1)) return 0;
+    int part = CurrentPart.load();
+    printf("Seek: %.2f s, part %d %s (%.0f ms)\n", (double)MusicFramesPlayed() / MusicSampleRate, part,
+           PartName(part), Seek.seconds * 1000.0);
+    fflush(stdout);
+    return 1;
 }
 
 // One frame of the show. Live, the show also ends once the music has played

@@ -7,6 +7,7 @@
 #include "driver/demo.h"
 #include "driver/demo_step.h"
 #include "driver/lockstep.h"
+#include "driver/music_output.h"
 #include "parts/part_table.h"
 
 SeekState Seek;
@@ -22,7 +23,7 @@ int64_t ShowFrameAt(double seconds, int fps) {
     return (int64_t)std::ceil(seconds * (double)fps);
 }
 
-void ReplayPart(const PartReplay& r) {
+void ReplayPart(const PartReplay& r, int renderLast) {
     for (const DemoPart& part : PartTable) part.reset();
     size_t next = 0;
     size_t frames = r.deltas.size();
@@ -31,7 +32,7 @@ void ReplayPart(const PartReplay& r) {
         for (; next < r.syncs.size() && r.syncs[next].frame == (int64_t)i; next++)
             SyncPart(r.part, r.syncs[next].value);
         Timer.delta = r.deltas[i];
-        if (i + 1 == frames) break;
+        if (i + 1 == frames && !renderLast) break;
         ClearScreen();
         RenderPart(r.part);
     }
@@ -39,7 +40,7 @@ void ReplayPart(const PartReplay& r) {
 
 // One tick's syncs, as OnSync would deliver them, kept in the replay instead
 // of reaching the parts: a part change starts a new replay.
-static void TakeFrameSyncs(PartReplay& r) {
+static void TakeFrameSyncs(PartReplay& r, float delta) {
     for (const MusicSync& s : Seek.frameSyncs) {
         if (s.value == 0) {
             CurrentPart.fetch_add(1);
@@ -50,7 +51,7 @@ static void TakeFrameSyncs(PartReplay& r) {
         }
     }
     Seek.frameSyncs.clear();
-    r.deltas.push_back(Timer.delta);
+    r.deltas.push_back(delta);
 }
 
 static void AdvanceWithoutDelivering() { AdvanceLockStepFrame(&Seek.frameSyncs); }
@@ -71,7 +72,7 @@ int SeekLockStep(const SeekTarget& target) {
         int64_t frame = LockStep.musicFrames;
         int before = CurrentPart.load();
         Timer.Tick();
-        TakeFrameSyncs(r);
+        TakeFrameSyncs(r, Timer.delta);
         int part = CurrentPart.load();
         if (part > kPartCount) break;
         if (target.showFrame >= 0 ? frame == target.showFrame : part != before && part >= target.part) {
@@ -80,7 +81,47 @@ int SeekLockStep(const SeekTarget& target) {
         }
     }
     Timer.beforeTick = savedBeforeTick;
-    if (reached) ReplayPart(r);
+    if (reached) ReplayPart(r, 0);
+    Seek.seconds = Now() - start;
+    return reached;
+}
+
+int SeekLive(double seconds, int part, int resume) {
+    double start = Now();
+    int64_t target = seconds >= 0 ? (int64_t)std::llround(seconds * MusicSampleRate) : -1;
+    PauseMusic();
+    if (!RewindMusic()) return 0;
+    CurrentPart = 0;
+    PartReplay& r = Seek.replay;
+    r = PartReplay();
+    Seek.frameSyncs.clear();
+    const int step = MusicSampleRate / kLiveReplayFps;
+    Seek.scratch.resize((size_t)step * 2);
+    int reached = 0;
+    for (;;) {
+        int64_t at = MusicFramesPlayed();
+        if (target >= 0 && at >= target) {
+            reached = 1;
+            break;
+        }
+        if (MusicFinished()) break;
+        int count = target >= 0 && target - at < step ? (int)(target - at) : step;
+        int before = CurrentPart.load();
+        RenderMusicSyncs(Seek.scratch.data(), count, Seek.frameSyncs);
+        TakeFrameSyncs(r, (float)count / (float)MusicSampleRate);
+        int now = CurrentPart.load();
+        if (now > kPartCount) break;
+        if (part && now != before && now >= part) {
+            reached = now == part;
+            break;
+        }
+    }
+    if (reached) {
+        ReplayPart(r, 1);
+        // The next frame's delta counts from here, as the music does.
+        Timer.Start();
+        if (resume) ResumeMusic();
+    }
     Seek.seconds = Now() - start;
     return reached;
 }

@@ -24,6 +24,7 @@ struct PartReplay {
 struct SeekState {
     std::vector<MusicSync> frameSyncs;  // the syncs of the frame being ticked
     PartReplay replay;                  // the current part's frames so far
+    std::vector<int16_t> scratch;       // a live seek's music, not heard
     double seconds = 0.0;               // how long the last seek took, monotonic seconds
     int64_t framesAfterEnd = 0;         // frames ticked after the music's end (the
                                         // offline renderer stops one second after it)
@@ -54,8 +55,24 @@ int64_t ShowFrameAt(double seconds, int fps);
 int SeekLockStep(const SeekTarget& target);
 
 // Puts every part back to its start and replays the current part's frames
-// in r but the last without presenting them (a frame is cleared and the
-// part rendered, so parts that read their previous picture have it); the
-// last frame's syncs are delivered and Timer.delta is its delta, ready to be
-// drawn.
-void ReplayPart(const PartReplay& r);
+// in r without presenting them (a frame is cleared and the part rendered,
+// so parts that read their previous picture have it). Without renderLast the
+// last frame is not rendered: its syncs are delivered and Timer.delta is its
+// delta, ready to be drawn.
+void ReplayPart(const PartReplay& r, int renderLast);
+
+// The live demo's replay steps, frames per second of music.
+constexpr int kLiveReplayFps = 30;
+
+// The live demo on the wall clock (the music heard, its syncs delivered by
+// the output): goes to seconds of show time (>= 0), or else to the start of
+// part (1..9). The output stops, the module is rendered afresh from its
+// start up to there without being heard, the part changes are counted and
+// the current part is replayed in steps of 1 / kLiveReplayFps seconds, every
+// one drawn but none presented; then the frame timer starts again and the
+// music goes on from that point (without resume it stays held there: a
+// paused show). Frame times on the wall clock vary, so the
+// pictures are not those of a lock-step run, but the part is, and its syncs
+// stay in step with what is heard. Returns 1, or 0 when the show ends before
+// (the music stays stopped: seek again to where it was).
+int SeekLive(double seconds, int part, int resume);
