@@ -149,9 +149,9 @@ static void StepBlack(DemoMachine& m) {
     }
     if (!m.offlineMusic && !SeekToStart(m)) {
         if (m.startPart)
-            fprintf(stderr, "vormark: the show ends without part %d (--part)\n", m.startPart);
+            fprintf(stderr, "vormark: the show ends without part %d, where it was to start\n", m.startPart);
         else
-            fprintf(stderr, "vormark: --from %.3f is past the show's end\n", m.startSeconds);
+            fprintf(stderr, "vormark: the show ends before %.3f s, where it was to start\n", m.startSeconds);
         fflush(stderr);
         m.exitStatus = kStartPastEndStatus;
         m.stage = DEMO_OVER;

@@ -181,7 +181,9 @@ int DevStep() {
     }
     if (Dev.paused) {
         PresentScreen();
-        SDL_Delay(10);
+#ifndef __EMSCRIPTEN__
+        SDL_Delay(10);  // the browser calls once per display frame anyway
+#endif
         return 1;
     }
     return DemoStep();
