@@ -24,7 +24,8 @@ int64_t ShowFrameAt(double seconds, int fps) {
 }
 
 void ReplayPart(const PartReplay& r, int renderLast) {
-    for (const DemoPart& part : PartTable) part.reset();
+    for (const DemoPart& part : PartTable)
+        if (part.reset) part.reset();
     size_t next = 0;
     size_t frames = r.deltas.size();
     for (size_t i = 0; i < frames; i++) {
@@ -33,8 +34,13 @@ void ReplayPart(const PartReplay& r, int renderLast) {
             SyncPart(r.part, r.syncs[next].value);
         Timer.delta = r.deltas[i];
         if (i + 1 == frames && !renderLast) break;
-        ClearScreen();
-        RenderPart(r.part);
+        const DemoPart* part = r.part >= 1 && r.part <= kPartCount ? &PartTable[r.part - 1] : nullptr;
+        if (i + 1 < frames && part && part->advance) {
+            part->advance();
+        } else {
+            ClearScreen();
+            RenderPart(r.part);
+        }
     }
 }
 

@@ -55,8 +55,9 @@ int64_t ShowFrameAt(double seconds, int fps);
 int SeekLockStep(const SeekTarget& target);
 
 // Puts every part back to its start and replays the current part's frames
-// in r without presenting them (a frame is cleared and the part rendered,
-// so parts that read their previous picture have it). Without renderLast the
+// in r without presenting them: each is advanced (DemoPart.advance: the
+// state changes and the part's own pictures its next frame reads, no
+// drawing into the Screen), a last one with renderLast rendered. Without renderLast the
 // last frame is not rendered: its syncs are delivered and Timer.delta is its
 // delta, ready to be drawn.
 void ReplayPart(const PartReplay& r, int renderLast);
@@ -68,8 +69,8 @@ constexpr int kLiveReplayFps = 30;
 // the output): goes to seconds of show time (>= 0), or else to the start of
 // part (1..9). The output stops, the module is rendered afresh from its
 // start up to there without being heard, the part changes are counted and
-// the current part is replayed in steps of 1 / kLiveReplayFps seconds, every
-// one drawn but none presented; then the frame timer starts again and the
+// the current part is replayed in steps of 1 / kLiveReplayFps seconds (the
+// last one drawn, none presented); then the frame timer starts again and the
 // music goes on from that point (without resume it stays held there: a
 // paused show). Frame times on the wall clock vary, so the
 // pictures are not those of a lock-step run, but the part is, and its syncs
