@@ -63,7 +63,7 @@ int SeekLockStep(const SeekTarget& target);
 void ReplayPart(const PartReplay& r, int renderLast);
 
 // The live demo's replay steps, frames per second of music.
-constexpr int kLiveReplayFps = 30;
+constexpr int kLiveReplayFps = 60;
 
 // The live demo on the wall clock (the music heard, its syncs delivered by
 // the output): goes to seconds of show time (>= 0), or else to the start of

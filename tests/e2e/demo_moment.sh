@@ -3,7 +3,8 @@
 # development keys:
 #   1. --part 6 starts the show at part 6 (its line on stdout, the wobble
 #      showing); without --dev, PageDown and Space change nothing: no seek,
-#      no pause, the picture goes on moving;
+#      no pause, the picture goes on moving; a start past the end and wrong
+#      command lines end with status 2 and a line;
 #   2. with --dev, PageDown moves on to part 7; Space pauses (two
 #      screenshots a second apart are identical) and '.' steps one frame;
 #   3. with --dev, F5 reloads the content and comes back to the same moment
@@ -62,6 +63,22 @@ same plain-b plain-c && fail "without --dev Space paused the show"
 grep -q '^Paused' plain.out && fail "without --dev Space paused"
 end_demo plain
 echo "--part 6: the show starts at part 6 ($b %); without --dev PageDown and Space change nothing"
+
+# A start past the end, and wrong command lines: status 2 and a line.
+"$BUILD/vormark" --from 400 >late.out 2>late.err &
+PID=$!
+wait_window "Vormark" >/dev/null || fail "--from 400: no demo window"
+wait "$PID"
+rc=$?
+[ "$rc" -eq 2 ] && grep -q 'the show ends before 400.000 s' late.err ||
+  fail "--from 400 ended with $rc: $(cat late.err)"
+for args in "--part 12" "--from 1x" "--from 5 --part 3" "--fast"; do
+  # shellcheck disable=SC2086
+  "$BUILD/vormark" $args >bad.out 2>bad.err
+  rc=$?
+  [ "$rc" -eq 2 ] && grep -q 'usage: vormark' bad.err || fail "vormark $args ended with $rc: $(cat bad.err)"
+done
+echo "--from 400: status 2, '$(grep -m1 'the show ends' late.err)'; wrong command lines: status 2 with the usage"
 
 # 2. --dev: PageDown, Space, '.'.
 start_demo keys --dev --part 6
