@@ -7,7 +7,6 @@
 #include "display/display.h"
 #include "driver/demo.h"
 #include "driver/music.h"
-#include "driver/music_output.h"
 #include "driver/seek.h"
 #include "driver/pack_path.h"
 #include "driver/scene_error.h"
@@ -164,7 +163,7 @@ int SeekToStart(const DemoMachine& m) {
     if (m.startSeconds < 0 && !m.startPart) return 1;
     if (!SeekLive(m.startSeconds, m.startPart, 1)) return 0;
     int part = CurrentPart.load();
-    printf("Seek: %.2f s, part %d %s (%.0f ms)\n", (double)MusicFramesPlayed() / MusicSampleRate, part,
+    printf("Seek: %.2f s, part %d %s (%.0f ms)\n", Seek.showSeconds, part,
            PartName(part), Seek.seconds * 1000.0);
     fflush(stdout);
     return 1;

@@ -70,7 +70,7 @@ void PresentWithReadout() {
 
 void SaySeek() {
     int part = CurrentPart.load();
-    printf("Seek: %.2f s, part %d %s (%.0f ms)\n", ShowSeconds(), part, PartName(part), Seek.seconds * 1000.0);
+    printf("Seek: %.2f s, part %d %s (%.0f ms)\n", Seek.showSeconds, part, PartName(part), Seek.seconds * 1000.0);
     fflush(stdout);
 }
 

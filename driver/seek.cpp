@@ -123,6 +123,7 @@ int SeekLive(double seconds, int part, int resume) {
         }
     }
     if (reached) {
+        Seek.showSeconds = (double)MusicFramesPlayed() / MusicSampleRate;
         ReplayPart(r, 1);
         // The next frame's delta counts from here, as the music does.
         Timer.Start();

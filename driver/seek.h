@@ -26,6 +26,7 @@ struct SeekState {
     PartReplay replay;                  // the current part's frames so far
     std::vector<int16_t> scratch;       // a live seek's music, not heard
     double seconds = 0.0;               // how long the last seek took, monotonic seconds
+    double showSeconds = 0.0;           // the show time the last live seek reached
     int64_t framesAfterEnd = 0;         // frames ticked after the music's end (the
                                         // offline renderer stops one second after it)
 };
