@@ -18,6 +18,8 @@
 #include "driver/readout.h"
 #include "driver/scene_error.h"
 #include "driver/seek.h"
+#include "driver/show_end.h"
+#include "media/datapack.h"
 #include "parts/description.h"
 #include "parts/face.h"
 #include "parts/greetings.h"
@@ -104,8 +106,9 @@ void RebuildState(State& state) {
     new (&state) State();
 }
 
-// Every part's record rebuilt and loaded again; loose files win over the
-// pack as at start-up. A description that cannot be used ends the program
+// Every part's record rebuilt and loaded again, and the music; loose files
+// win over the pack as at start-up. Music that cannot be played ends the
+// program as at start-up. A description that cannot be used ends the program
 // as at start-up (its message, the README's status): the records were
 // rebuilt in place, so the previous content is gone.
 void Reload() {
@@ -129,6 +132,12 @@ void Reload() {
             Demo.stage = DEMO_OVER;
             return;
         }
+    }
+    // The music too: its sync commands place the part changes.
+    if (!InitMusic(Pack.Load("demo03b.xm"), SoundEnabled)) {
+        Demo.exitStatus = RefuseShowWithoutMusic();
+        Demo.stage = DEMO_OVER;
+        return;
     }
     printf("Reload: the content loaded again in %.0f ms\n", (Now() - start) * 1000.0);
     fflush(stdout);
