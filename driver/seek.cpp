@@ -50,8 +50,9 @@ static void TakeFrameSyncs(PartReplay& r, float delta) {
     for (const MusicSync& s : Seek.frameSyncs) {
         if (s.value == 0) {
             CurrentPart.fetch_add(1);
-            r = PartReplay();
             r.part = CurrentPart.load();
+            r.deltas.clear();  // kept allocated: a seek meets nine part changes
+            r.syncs.clear();
         } else {
             r.syncs.push_back({(int64_t)r.deltas.size(), s.value});
         }
