@@ -97,7 +97,10 @@ void PumpDisplayEvents() {
             EndNow();
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE) EndNow();
+            if (e.key.keysym.sym == SDLK_ESCAPE)
+                EndNow();
+            else if (Display.keepKeys && !e.key.repeat && Display.keyCount < (int)(sizeof(Display.keys) / sizeof(Display.keys[0])))
+                Display.keys[Display.keyCount++] = e.key.keysym.sym;
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -118,6 +121,14 @@ void PumpDisplayEvents() {
             break;
         }
     }
+}
+
+int TakeKeyPress() {
+    if (Display.keyCount == 0) return 0;
+    int key = Display.keys[0];
+    for (int i = 1; i < Display.keyCount; i++) Display.keys[i - 1] = Display.keys[i];
+    Display.keyCount--;
+    return key;
 }
 
 int UpdateDisplay(const uint32_t* pixels) {

@@ -1,7 +1,8 @@
 // Shows the 32-bit Screen fullscreen (or in a window), scaled to fit with
 // the 4:3 frame letterboxed, converted to the window's native pixel layout.
 // The display window carries the only input: Escape or closing the window
-// closes the display and ends the process at once with status 0. In a web
+// closes the display and ends the process at once with status 0; other keys
+// are kept for the demo only when it asks (keepKeys). In a web
 // page (inPage) the process stays: the request is only noted in
 // quitRequested, and the browser's entry ends the show itself.
 #pragma once
@@ -19,6 +20,9 @@ int UpdateDisplay(const uint32_t* pixels);
 // presenting; start-up calls it between the parts' loads so that Escape works
 // while the loading image shows.
 void PumpDisplayEvents();
+// The oldest key press kept since the last call (an SDL key code), or 0.
+// Keys are kept only while Display.keepKeys is 1; Escape is never kept.
+int TakeKeyPress();
 // Releases everything OpenDisplay acquired and restores the desktop.
 void CloseDisplay();
 const char* DisplayError();
@@ -46,6 +50,10 @@ struct DisplayState {
                                         //   quitRequested, and focus does not stop frames (the
                                         //   browser stops calling while the page is hidden)
     int quitRequested = 0;              // 1 once Escape or closing asked to end (inPage)
+    int keepKeys = 0;                   // 1: other keys pressed are kept for TakeKeyPress
+                                        //   (the demo's development keys); 0: ignored
+    int keys[16] = {};                  // kept key presses (SDL key codes), oldest first
+    int keyCount = 0;                   // how many keys holds
 };
 extern DisplayState Display;
 

@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "driver/demo.h"
 #include "driver/music.h"
+#include "driver/seek.h"
 #include "driver/pack_path.h"
 #include "driver/scene_error.h"
 #include "driver/show_end.h"
@@ -49,11 +50,8 @@ int StartDemoMusic(int offline) {
     return loaded;
 }
 
-int RunFrame() {
-    double t0 = Now();
-    ClearScreen();
-    double clearTime = Now() - t0;
-    Timer.Tick();
+// The rest of a show frame once its tick is done: end test, render, present.
+static int DrawShowFrame(double clearTime) {
     int part = CurrentPart.load();
     if (part > kPartCount) return 0;
     double t1 = Now();
@@ -62,6 +60,22 @@ int RunFrame() {
     FrameDrawSeconds = clearTime + (Now() - t1);
     PresentScreen();
     return 1;
+}
+
+int RunFrame() {
+    double t0 = Now();
+    ClearScreen();
+    double clearTime = Now() - t0;
+    Timer.Tick();
+    return DrawShowFrame(clearTime);
+}
+
+int FinishTickedFrame() {
+    double t0 = Now();
+    ClearScreen();
+    int more = DrawShowFrame(Now() - t0);
+    if (!more) EndShow(Demo);
+    return more;
 }
 
 // Screen, 3D pipeline and pack; the loading image goes up at once.
@@ -133,7 +147,27 @@ static void StepBlack(DemoMachine& m) {
         m.stage = DEMO_OVER;
         return;
     }
+    if (!m.offlineMusic && !SeekToStart(m)) {
+        if (m.startPart)
+            fprintf(stderr, "vormark: the show ends without part %d, where it was to start\n", m.startPart);
+        else
+            fprintf(stderr, "vormark: the show ends before %.3f s, where it was to start\n", m.startSeconds);
+        fflush(stderr);
+        m.exitStatus = kStartPastEndStatus;
+        m.stage = DEMO_OVER;
+        return;
+    }
     m.stage = DEMO_SHOW;
+}
+
+int SeekToStart(const DemoMachine& m) {
+    if (m.startSeconds < 0 && !m.startPart) return 1;
+    if (!SeekLive(m.startSeconds, m.startPart, 1)) return 0;
+    int part = CurrentPart.load();
+    printf("Seek: %.2f s, part %d %s (%.0f ms)\n", Seek.showSeconds, part,
+           PartName(part), Seek.seconds * 1000.0);
+    fflush(stdout);
+    return 1;
 }
 
 // One frame of the show. Live, the show also ends once the music has played

@@ -30,6 +30,8 @@ struct DemoMachine {
                              // see scene_error.h)
     unsigned partsShown = 0; // bit P set once part P has drawn a frame
     double loadStart = 0.0;  // monotonic seconds when the parts' loading began
+    double startSeconds = -1.0;  // live: the show starts at this show time (>= 0), --from
+    int startPart = 0;       // live: the show starts at this part's first frame (1..9), --part
 };
 extern DemoMachine Demo;
 
@@ -39,8 +41,18 @@ extern DemoMachine Demo;
 // a box and Demo.exitStatus 1; or a part's scene description cannot be used,
 // with its box or line and Demo.exitStatus 255 or 1). The first step allocates the Screen, so
 // ScreenWidth and ScreenHeight must be set before it. With offlineMusic the
-// host renders the music and decides itself when to stop.
+// host renders the music and decides itself when to stop. Live, a start at
+// startSeconds or startPart is reached by a seek (SeekLive) as the music
+// starts; one past the show's end says so on stderr and ends the show with
+// exitStatus kStartPastEndStatus.
 int DemoStep();
+
+// The status of a start past the show's end: a wrong command line.
+constexpr int kStartPastEndStatus = 2;
+
+// Goes live to startSeconds or startPart (whichever is set), or does
+// nothing; says where it went on stdout ("Seek: ..."). 0 when past the end.
+int SeekToStart(const DemoMachine& m);
 
 // "load_320.png" at its own size for 320x240, else "load.png" scaled by
 // ScreenWidth / 640 and ScreenHeight / 480 (an empty image when missing).
@@ -61,6 +73,12 @@ void EndShow(DemoMachine& m);
 // One pass of the per-frame cycle: clear, tick, end test, render, present.
 // Returns 0 once CurrentPart has passed the last part (nothing drawn then).
 int RunFrame();
+
+// The same pass for a frame whose Tick has already run (a seek that stopped
+// on the first frame of a part ticks it to find it): clear, end test,
+// render, present. Ends the show (EndShow) and returns 0 once CurrentPart
+// has passed the last part.
+int FinishTickedFrame();
 
 // Measured with the monotonic clock for the offline renderer's statistics:
 // the time every part's init took, and the time of the last frame's

@@ -16,7 +16,11 @@ int64_t VirtualClock(int64_t* countsPerSecond) {
     return LockStep.virtualFrame;
 }
 
-void AdvanceOneFrame() {
+void AdvanceOneFrame() { AdvanceLockStepFrame(nullptr); }
+
+}  // namespace
+
+void AdvanceLockStepFrame(std::vector<MusicSync>* syncs) {
     LockStepState& s = LockStep;
     s.virtualFrame++;
     // The music starts with the show: the fade's ticks carry none.
@@ -33,11 +37,12 @@ void AdvanceOneFrame() {
         s.scratch.resize((size_t)count * 2);
         out = s.scratch.data();
     }
-    RenderMusic(out, count);
+    if (syncs)
+        RenderMusicSyncs(out, count, *syncs);
+    else
+        RenderMusic(out, count);
     s.musicSamples = end;
 }
-
-}  // namespace
 
 void StartLockStep(int fps, std::vector<int16_t>* soundtrack) {
     LockStep = LockStepState();

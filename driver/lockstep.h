@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "driver/music.h"
+
 // Everything lock-step play keeps, in one place.
 struct LockStepState {
     int fps = 60;                  // frames per second of virtual time
@@ -24,3 +26,9 @@ extern LockStepState LockStep;
 // syncs fire there, before the part is drawn). The rendered music is
 // appended to soundtrack when one is given. Call before the first DemoStep.
 void StartLockStep(int fps, std::vector<int16_t>* soundtrack);
+
+// What the frame timer does before every lock-step Tick: time moves one frame
+// on and, once the show runs, that frame's music is rendered. With syncs
+// given, the frame's syncs are appended there instead of being delivered
+// (a seek decides itself what they change).
+void AdvanceLockStepFrame(std::vector<MusicSync>* syncs);

@@ -7,7 +7,9 @@
 // does. Escape, the show's end or a content error stop the loop and end this
 // instance of the program with a status the page receives (Module.onExit):
 // 0 takes the page back to its form, anything else shows the program's error
-// text. The page makes a fresh instance for every run.
+// text. The page makes a fresh instance for every run. Before starting, the
+// page may say where the show starts and switch the development keys on
+// (vormark_set_start).
 #include <emscripten.h>
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "display/display.h"
 #include "driver/demo.h"
 #include "driver/demo_step.h"
+#include "driver/dev.h"
 #include "driver/lockstep.h"
 #include "driver/music.h"
 #include "driver/present.h"
@@ -36,6 +39,15 @@ struct WebState {
     int frames = 0;        // frames of the show drawn so far
     int presents = 0;      // frames handed to the display in a timing run
     PartTimes parts[kPartCount + 2];  // by CurrentPart, 0 (before the first sync) to kPartCount + 1
+    double startSeconds = -1.0;  // vormark_set_start: where the next run starts (< 0: not a time)
+    int startPart = 0;       // vormark_set_start: the part the next run starts at (0: none)
+    int dev = 0;             // vormark_set_start: the development keys and readout
+};
+// What vormark_set_start asked for, carried into the run's fresh WebState.
+struct WebStart {
+    double seconds;
+    int part;
+    int dev;
 };
 WebState Web;
 
@@ -62,7 +74,7 @@ void Frame() {
     if (!Web.timing) PumpMusic();
     int stage = Demo.stage;
     int part = CurrentPart.load();
-    int more = DemoStep();
+    int more = Web.timing ? DemoStep() : DevStep();
     if (stage == DEMO_SHOW && more) {
         Web.frames++;
         PartTimes& p = Web.parts[part < 0 ? 0 : part > kPartCount + 1 ? kPartCount + 1 : part];
@@ -108,17 +120,42 @@ EMSCRIPTEN_KEEPALIVE int vormark_start(int width, int height, int sound, int tim
         fprintf(stderr, "vormark: cannot open the display: %s\n", DisplayError());
         return 0;
     }
+    WebStart start = {Web.startSeconds, Web.startPart, Web.dev};
     Web = WebState();
+    Web.startSeconds = start.seconds;
+    Web.startPart = start.part;
+    Web.dev = start.dev;
     Web.running = 1;
     Web.timing = timingFps > 0;
     if (Web.timing) {
         StartLockStep(timingFps, nullptr);
         PresentHook = PresentSomeFrames;
     }
+    if (!Web.timing) {
+        Demo.startSeconds = Web.startSeconds;
+        Demo.startPart = Web.startPart;
+        if (Web.dev) StartDev();
+    }
     emscripten_set_main_loop(Frame, 0, 0);
     if (Web.timing) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     return 1;
 }
+
+// Where the next run starts and whether the development keys act (the
+// page's #t=, #part= and #dev, and its form): seconds of show time (>= 0),
+// else part 1..9 (0: the beginning), dev 1 or 0. A start past the show's end
+// ends the run with status 2 and its line on stderr. Timing runs always
+// start at the beginning. Returns 1, or 0 for values out of range.
+EMSCRIPTEN_KEEPALIVE int vormark_set_start(double seconds, int part, int dev) {
+    if (Web.running || part < 0 || part > kPartCount || seconds > 86400.0 || (seconds >= 0 && part)) return 0;
+    Web.startSeconds = seconds;
+    Web.startPart = part;
+    Web.dev = dev ? 1 : 0;
+    return 1;
+}
+
+// The show time heard now, in seconds (the music's position).
+EMSCRIPTEN_KEEPALIVE double vormark_show_seconds() { return ShowSeconds(); }
 
 // Asks the run to end, as Escape does (the page calls it when the viewer
 // leaves fullscreen, which takes the Escape key away from the page).

@@ -191,6 +191,18 @@ int MusicPlayedOut() {
     return MusicOutputPlayedOut();
 }
 
+void PauseMusic() {
+    if (Music.loaded && !Music.lockstep) StopMusicOutput(1);
+}
+
+void ResumeMusic() {
+    if (Music.loaded && !Music.lockstep) StartMusicOutput(Music.sound);
+}
+
+int RewindMusic() {
+    return LoadModule(Music.file);
+}
+
 void StopMusic() {
     StopMusicOutput();
     if (Music.player.ctx) {

@@ -61,6 +61,16 @@ int MusicFinished();
 // been delivered (in lock-step use, as soon as it has ended): no sync event
 // can come any more.
 int MusicPlayedOut();
+// Live playback held and taken up again (a development pause, a seek):
+// PauseMusic stops the output, delivering at once the syncs already
+// rendered (none is lost), and the player keeps its place; ResumeMusic
+// starts the output from there. RewindMusic stops the output and loads the
+// demo's module afresh at its start (a seek renders it from there without
+// output, RenderMusicSyncs, then resumes); 0 when it cannot be loaded.
+void PauseMusic();
+void ResumeMusic();
+int RewindMusic();
+
 // Stops the threads and the device and forgets the module, so that another
 // can be loaded (tests and tools; the demo itself never stops its music).
 void StopMusic();

@@ -23,6 +23,7 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 #ifndef __EMSCRIPTEN__
@@ -299,7 +300,7 @@ void StartMusicOutput(int sound) {
     }
 }
 
-void StopMusicOutput() {
+void StopMusicOutput(int deliverQueued) {
     CloseDevice();
     {
         QueueLock lock = LockQueue();
@@ -308,6 +309,10 @@ void StopMusicOutput() {
     WakeDelivery();
     if (Output.pacingThread.joinable()) Output.pacingThread.join();
     if (Output.deliveryThread.joinable()) Output.deliveryThread.join();
+    if (deliverQueued) {
+        QueueLock lock = LockQueue();
+        DeliverDueSyncs(lock, INT64_MAX);
+    }
     Output.running = 0;
 }
 
@@ -330,9 +335,13 @@ void StartMusicOutput(int sound) {
     if (Output.device) SDL_PauseAudioDevice(Output.device, 0);
 }
 
-void StopMusicOutput() {
+void StopMusicOutput(int deliverQueued) {
     CloseDevice();
     Output.running = 0;
+    if (deliverQueued) {
+        QueueLock lock = LockQueue();
+        DeliverDueSyncs(lock, INT64_MAX);
+    }
     ResetQueue();
 }
 

@@ -12,8 +12,10 @@
 // and one can be opened, else silent rendering against the clock. Does
 // nothing while output runs.
 void StartMusicOutput(int sound);
-// Stops the output and every thread of it; the module stays loaded.
-void StopMusicOutput();
+// Stops the output and every thread of it; the module stays loaded. With
+// deliverQueued the syncs already rendered but not yet heard are delivered
+// at once on the calling thread (a pause loses none), else dropped.
+void StopMusicOutput(int deliverQueued = 0);
 
 // 1 once the output has rendered the song's end and every sync it queued
 // has been delivered (MusicPlayedOut).

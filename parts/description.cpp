@@ -32,11 +32,16 @@ static void InitDescription() {
     state.sceneAtStart = TakeSceneSnapshot(scene);
 }
 
-static void RenderDescription() {
+static void AdvanceDescription() {
     DescriptionState& state = Description;
     state.scene.timeStep = Timer.delta;
-    DrawImage(Screen, state.description, 0, 0);
     state.scene.Update();
+}
+
+static void RenderDescription() {
+    DescriptionState& state = Description;
+    DrawImage(Screen, state.description, 0, 0);
+    AdvanceDescription();
     state.scene.Render(ScreenRenderSetup(R3D_COPY, R3D_SELF_WEIGHTED, 1));
 }
 
@@ -45,4 +50,4 @@ static void SyncDescription(int) {}
 static void ResetDescription() { RestoreSceneSnapshot(Description.scene, Description.sceneAtStart); }
 
 const DemoPart DescriptionPart = {InitDescription, RenderDescription, SyncDescription,
-                                  "description", ResetDescription};
+                                  "description", ResetDescription, AdvanceDescription};

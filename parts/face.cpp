@@ -29,7 +29,7 @@ static void InitFace() {
     state.sceneAtStart = TakeSceneSnapshot(scene);
 }
 
-static void RenderFace() {
+static void AdvanceFace() {
     FaceState& state = Face;
     float delta = Timer.delta;
     float beat = AdvanceBeatClock(state.clocks.beat, delta);
@@ -38,7 +38,11 @@ static void RenderFace() {
     state.scene.timeStep = delta;
     state.scene.Update();
     if (SceneObject* object = state.scene.objects) object->rotation[2] += state.clocks.spin;
+}
 
+static void RenderFace() {
+    FaceState& state = Face;
+    AdvanceFace();
     DrawImage(Screen, state.face, 0, 0);
     state.scene.Render(ScreenRenderSetup(R3D_MODULATE_ADD, R3D_MODULATE_ADD, 0));
 }
@@ -52,4 +56,4 @@ static void ResetFace() {
     RestoreSceneSnapshot(Face.scene, Face.sceneAtStart);
 }
 
-const DemoPart FacePart = {InitFace, RenderFace, SyncFace, "face", ResetFace};
+const DemoPart FacePart = {InitFace, RenderFace, SyncFace, "face", ResetFace, AdvanceFace};

@@ -32,12 +32,19 @@ static void InitGreetings() {
     g.clocksAtStart = g.clocks;
 }
 
+static void AdvanceGreetings() {
+    GreetingsState& g = Greetings;
+    float delta = Timer.delta;
+    g.clocks.partClock += delta;
+    g.frameBeat = AdvanceBeatClock(g.clocks.beatClock, delta);
+}
+
 // No scene: the 3D pipeline is not used.
 static void RenderGreetings() {
     GreetingsState& g = Greetings;
-    float delta = Timer.delta;
-    float partClock = g.clocks.partClock += delta;
-    float beat = AdvanceBeatClock(g.clocks.beatClock, delta);
+    AdvanceGreetings();
+    float partClock = g.clocks.partClock;
+    float beat = g.frameBeat;
 
     DrawImage(Screen, g.greetings, GreetingsX(ScreenWidth, partClock), 0);
     AddImage(g.city, Screen);
@@ -52,4 +59,4 @@ static void SyncGreetings(int value) {
 static void ResetGreetings() { Greetings.clocks = Greetings.clocksAtStart; }
 
 const DemoPart GreetingsPart = {InitGreetings, RenderGreetings, SyncGreetings, "greetings",
-                                ResetGreetings};
+                                ResetGreetings, AdvanceGreetings};

@@ -17,6 +17,7 @@ struct GreetingsState {
     Image city;                     // the Screen's size, added over everything
     GreetingsClocks clocks;         // this frame's
     GreetingsClocks clocksAtStart;  // as init left them; reset copies them back
+    float frameBeat = kBeatClockStart;  // the beat clock as this frame's advance left it
 
     // The show never lets go of its parts; the record releases what it
     // holds when it is destroyed (at exit, or a test rebuilding it).

@@ -24,11 +24,16 @@ static void Init(IntroState& state) {
     state.sceneAtStart = TakeSceneSnapshot(scene);
 }
 
-static void Render(IntroState& state) {
+static void Advance(IntroState& state) {
     float delta = Timer.delta;
-    float beat = AdvanceBeatClock(state.clocks.beat, delta);
+    state.frameBeat = AdvanceBeatClock(state.clocks.beat, delta);
     state.scene.timeStep = delta;
     state.scene.Update();
+}
+
+static void Render(IntroState& state) {
+    Advance(state);
+    float beat = state.frameBeat;
     state.scene.Render(ScreenRenderSetup(R3D_COPY, R3D_MODULATE_ADD, 1));
 
     if (beat < 1.0f)
@@ -54,6 +59,8 @@ static void InitLast() { Init(IntroLast); }
 static void RenderLast() { Render(IntroLast); }
 static void SyncLast(int value) { Sync(IntroLast, value); }
 static void ResetLast() { Reset(IntroLast); }
+static void AdvanceFirst() { Advance(IntroFirst); }
+static void AdvanceLast() { Advance(IntroLast); }
 
-const DemoPart IntroPart = {InitFirst, RenderFirst, SyncFirst, "intro", ResetFirst};
-const DemoPart OutroPart = {InitLast, RenderLast, SyncLast, "outro", ResetLast};
+const DemoPart IntroPart = {InitFirst, RenderFirst, SyncFirst, "intro", ResetFirst, AdvanceFirst};
+const DemoPart OutroPart = {InitLast, RenderLast, SyncLast, "outro", ResetLast, AdvanceLast};

@@ -18,6 +18,7 @@ struct IntroState {
     Scene scene;                 // "intro.xml", textures "tex3.png" and "envmap.png"
     IntroClocks clocks;          // this frame's
     IntroClocks clocksAtStart;   // as init left them; reset copies them back
+    float frameBeat = kBeatClockStart;  // the beat clock as this frame's advance left it
     SceneSnapshot sceneAtStart;  // the scene's motion as init left it
 };
 

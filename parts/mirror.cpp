@@ -83,12 +83,14 @@ static void SetHidden(SceneObject* first, int hidden) {
     if (third) third->hidden = hidden;
 }
 
-static void RenderMirror() {
+// The environment target is the part's own picture: drawn here, over what
+// the last frame left in it.
+static void AdvanceMirror() {
     MirrorState& p = Mirror;
     Scene& scene = p.scene;
     float delta = Timer.delta;
     float beat = AdvanceBeatClock(p.clocks.beatClock, delta);
-    float partClock = p.clocks.partClock += delta;
+    p.clocks.partClock += delta;
 
     DrawImage(p.envTarget, p.envBase, 0, 0);
     if (beat < 2.0f) CrossfadeImage(p.envTarget, p.envFlash, MirrorFlashFactor(beat));
@@ -97,8 +99,21 @@ static void RenderMirror() {
 
     scene.timeStep = delta;
     scene.Update();
+    if (SceneObject* first = scene.objects) {
+        first->rotation[2] += spin;
+        p.mirrorPassTurn = first->rotation[2];
+        first->rotation[2] += spin;
+        p.screenPassTurn = first->rotation[2];
+    }
+}
+
+static void RenderMirror() {
+    MirrorState& p = Mirror;
+    Scene& scene = p.scene;
+    AdvanceMirror();
+    float partClock = p.clocks.partClock;
     SceneObject* first = scene.objects;
-    if (first) first->rotation[2] += spin;
+    if (first) first->rotation[2] = p.mirrorPassTurn;
 
     // First pass: the fixed camera into the mirror target, without the
     // second and third objects (the mirror must not show itself), with a
@@ -124,7 +139,7 @@ static void RenderMirror() {
     // Second pass: the whole scene from its own camera into the Screen; the
     // first object turns by the spin once more.
     SetHidden(first, 0);
-    if (first) first->rotation[2] += spin;
+    if (first) first->rotation[2] = p.screenPassTurn;
     scene.Render(ScreenRenderSetup(R3D_ALPHA, R3D_AVERAGE, 0));
 
     DrawImage(Screen, p.overlay, 0, 0);
@@ -143,4 +158,5 @@ static void ResetMirror() {
     CopyPixels(p.envTarget, p.envAtStart);
 }
 
-const DemoPart MirrorPart = {InitMirror, RenderMirror, SyncMirror, "mirror", ResetMirror};
+const DemoPart MirrorPart = {InitMirror, RenderMirror, SyncMirror, "mirror", ResetMirror,
+                              AdvanceMirror};

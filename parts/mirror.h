@@ -35,6 +35,11 @@ struct MirrorState {
     // both back so the next frame reads what the part's first frame read.
     Image mirrorAtStart;
     Image envAtStart;
+    // The first object's z turn in this frame's two passes, as the advance
+    // left them: the spin is added once before the mirror pass and once
+    // more before the Screen's.
+    float mirrorPassTurn = 0.0f;
+    float screenPassTurn = 0.0f;
 
     // The show never lets go of its parts; the record releases what it
     // holds when it is destroyed (at exit, or a test rebuilding it).

@@ -17,6 +17,12 @@ struct DemoPart {
     // what init kept and allocates nothing. For tests and for jumping to a
     // moment of the show; the show itself never calls it.
     void (*reset)();
+    // What render does to the part's state, without drawing into the Screen:
+    // render is advance, then the drawing. Pictures of the part's own that
+    // its next frame reads back are drawn here too. For jumping to a moment
+    // of the show: the frames before it are advanced, not drawn. Null: the
+    // part has none, render stands in for it.
+    void (*advance)();
 };
 
 extern DemoPart PartTable[kPartCount];

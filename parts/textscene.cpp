@@ -29,14 +29,19 @@ static void InitTextScene() {
     p.sceneAtStart = TakeSceneSnapshot(scene);
 }
 
+static void AdvanceTextScene() {
+    TextSceneState& p = TextScene;
+    float delta = Timer.delta;
+    p.clocks.partClock += delta;
+    p.scene.timeStep = delta;
+    p.scene.Update();
+}
+
 static void RenderTextScene() {
     TextSceneState& p = TextScene;
     Scene& scene = p.scene;
-    float delta = Timer.delta;
-    float partClock = p.clocks.partClock += delta;
-
-    scene.timeStep = delta;
-    scene.Update();
+    AdvanceTextScene();
+    float partClock = p.clocks.partClock;
     scene.Render(ScreenRenderSetup(R3D_COPY, R3D_AVERAGE, 1));
 
     DrawImage(Screen, p.overlay, 0, 0);
@@ -57,4 +62,4 @@ static void ResetTextScene() {
 }
 
 const DemoPart TextScenePart = {InitTextScene, RenderTextScene, SyncTextScene, "textscene",
-                                ResetTextScene};
+                                ResetTextScene, AdvanceTextScene};

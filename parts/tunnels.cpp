@@ -106,12 +106,19 @@ static void DrawBand(TunnelsState& state, int y, bool crossfade, bool firstBande
     if (crossfade) CrossfadeImage(band, Rows(state.offscreen, y, rows), factor);
 }
 
+static void AdvanceTunnels() {
+    TunnelsState& state = Tunnels;
+    float delta = Timer.delta;
+    state.clocks.clock += delta;
+    state.frameBeat = AdvanceBeatClock(state.clocks.beat, delta);
+}
+
 // No scene: the 3D pipeline is not used.
 static void RenderTunnels() {
     TunnelsState& state = Tunnels;
-    float delta = Timer.delta;
-    float clock = state.clocks.clock += delta;
-    float beat = AdvanceBeatClock(state.clocks.beat, delta);
+    AdvanceTunnels();
+    float clock = state.clocks.clock;
+    float beat = state.frameBeat;
     float q = TunnelAngle(clock);
 
     // The first tunnel is only ever seen through the crossfade of this same
@@ -147,4 +154,5 @@ static void SyncTunnels(int value) {
 
 static void ResetTunnels() { Tunnels.clocks = Tunnels.clocksAtStart; }
 
-const DemoPart TunnelsPart = {InitTunnels, RenderTunnels, SyncTunnels, "tunnels", ResetTunnels};
+const DemoPart TunnelsPart = {InitTunnels, RenderTunnels, SyncTunnels, "tunnels", ResetTunnels,
+                               AdvanceTunnels};

@@ -24,6 +24,7 @@ struct TunnelsState {
     Image overlay;         // "mind.png" / "mind_320.png"
     TunnelsClocks clocks;         // this frame's
     TunnelsClocks clocksAtStart;  // as init left them; reset copies them back
+    float frameBeat = kBeatClockStart;  // the beat clock as this frame's advance left it
 
     // The show never lets go of its parts; the record releases what it
     // holds when it is destroyed (at exit, or a test rebuilding it).

@@ -45,14 +45,12 @@ static void InitWobble() {
     p.sceneAtStart = TakeSceneSnapshot(scene);
 }
 
-static void RenderWobble() {
+static void AdvanceWobble() {
     WobbleState& p = Wobble;
     Scene& scene = p.scene;
-    DrawImage(Screen, p.tunnel, 0, 0);
-
     float delta = Timer.delta;
     float partClock = p.clocks.partClock += delta;
-    float beat = AdvanceBeatClock(p.clocks.beatClock, delta);
+    float beat = p.frameBeat = AdvanceBeatClock(p.clocks.beatClock, delta);
 
     scene.timeStep = delta;
     scene.Update();
@@ -60,6 +58,15 @@ static void RenderWobble() {
         double phase = 2.0 * (double)partClock;
         WobbleMesh(p.rest, *scene.meshes, phase, phase, phase, 0.2 * (1.0 - (double)beat));
     }
+}
+
+static void RenderWobble() {
+    WobbleState& p = Wobble;
+    Scene& scene = p.scene;
+    DrawImage(Screen, p.tunnel, 0, 0);
+    AdvanceWobble();
+    float partClock = p.clocks.partClock;
+    float beat = p.frameBeat;
 
     scene.Render(ScreenRenderSetup(R3D_COPY, R3D_MODULATE, 1));
     if (beat < 1.0f)
@@ -85,4 +92,5 @@ static void ResetWobble() {
     }
 }
 
-const DemoPart WobblePart = {InitWobble, RenderWobble, SyncWobble, "wobble", ResetWobble};
+const DemoPart WobblePart = {InitWobble, RenderWobble, SyncWobble, "wobble", ResetWobble,
+                              AdvanceWobble};

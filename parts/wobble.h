@@ -26,6 +26,7 @@ struct WobbleState {
     std::vector<MeshVertex> rest;
     WobbleClocks clocks;           // this frame's
     WobbleClocks clocksAtStart;    // as init left them; reset copies them back
+    float frameBeat = kBeatClockStart;  // the beat clock as this frame's advance left it
     SceneSnapshot sceneAtStart;    // the scene's motion as init left it
 
     // The show never lets go of its parts; the record releases what it

@@ -10,7 +10,9 @@
 #   4. the show's frame digests and soundtrack must be the ones recorded in
 #      tests/digests/ (tests/check_digests.sh), as for the x86-64 build;
 #   5. so must the elementary functions' bits (vormark-fmath-digest against
-#      tests/digests/fmath.txt).
+#      tests/digests/fmath.txt);
+#   6. a moment reached by --from gives the recorded frames too
+#      (tests/check_seek.sh, one row: the wobble just after a trigger).
 #
 #   bash scripts/test-arm64.sh [HOST_BUILD_DIR]     (default build/, built first)
 #
@@ -105,6 +107,11 @@ if [ $# -eq 2 ]; then
 else
   DIGEST_SIZES="$SIZES" bash tests/check_digests.sh "$ARM" "${QEMU[@]}" || status=1
 fi
+
+t=$SECONDS
+SEEK_FRAMES=2470 SEEK_SIZES=320x240 SEEK_LABEL="the arm64 build" bash tests/check_seek.sh "$ARM" "${QEMU[@]}" |
+  sed 's/^/arm64: /'
+[ "${PIPESTATUS[0]}" -eq 0 ] && say "a moment reached by a jump checked in $((SECONDS - t)) s" || status=1
 
 say "done in $((SECONDS - T0)) s"
 exit $status

@@ -54,11 +54,11 @@ void TestSync(int value) {
 }
 
 const DemoPart kTestParts[9] = {
-    {nullptr, TestRender<0>, TestSync<0>, "test", nullptr}, {nullptr, TestRender<1>, TestSync<1>, "test", nullptr},
-    {nullptr, TestRender<2>, TestSync<2>, "test", nullptr}, {nullptr, TestRender<3>, TestSync<3>, "test", nullptr},
-    {nullptr, TestRender<4>, TestSync<4>, "test", nullptr}, {nullptr, TestRender<5>, TestSync<5>, "test", nullptr},
-    {nullptr, TestRender<6>, TestSync<6>, "test", nullptr}, {nullptr, TestRender<7>, TestSync<7>, "test", nullptr},
-    {nullptr, TestRender<8>, TestSync<8>, "test", nullptr},
+    {nullptr, TestRender<0>, TestSync<0>, "test", nullptr, nullptr}, {nullptr, TestRender<1>, TestSync<1>, "test", nullptr, nullptr},
+    {nullptr, TestRender<2>, TestSync<2>, "test", nullptr, nullptr}, {nullptr, TestRender<3>, TestSync<3>, "test", nullptr, nullptr},
+    {nullptr, TestRender<4>, TestSync<4>, "test", nullptr, nullptr}, {nullptr, TestRender<5>, TestSync<5>, "test", nullptr, nullptr},
+    {nullptr, TestRender<6>, TestSync<6>, "test", nullptr, nullptr}, {nullptr, TestRender<7>, TestSync<7>, "test", nullptr, nullptr},
+    {nullptr, TestRender<8>, TestSync<8>, "test", nullptr, nullptr},
 };
 
 // Puts the process-wide state the loop uses aside and back.

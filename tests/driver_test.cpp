@@ -191,8 +191,8 @@ template <int N> static void TakeSync(int v) { syncValues[N] = v; }
 TEST(PartDispatch, OnlyPartsOneToNineAreCalled) {
     DemoPart saved[9];
     for (int i = 0; i < 9; i++) saved[i] = PartTable[i];
-    PartTable[0] = {nullptr, CountRender<1>, TakeSync<1>, "one", nullptr};
-    PartTable[8] = {nullptr, CountRender<9>, TakeSync<9>, "nine", nullptr};
+    PartTable[0] = {nullptr, CountRender<1>, TakeSync<1>, "one", nullptr, nullptr};
+    PartTable[8] = {nullptr, CountRender<9>, TakeSync<9>, "nine", nullptr, nullptr};
     for (int n : {-1, 0, 1, 9, 10, 11}) RenderPart(n);
     SyncPart(0, 3);
     SyncPart(1, 4);
@@ -224,7 +224,7 @@ TEST_F(ScreenFixture, DemoStepRunsOneStageStepAtATime) {
                           CountInit<5>, CountInit<6>, CountInit<7>, CountInit<8>};
     for (int i = 0; i < 9; i++) {
         initCalls[i] = 0;
-        PartTable[i] = {inits[i], CountShowRender, IgnoreSync, "stand-in", nullptr};
+        PartTable[i] = {inits[i], CountShowRender, IgnoreSync, "stand-in", nullptr, nullptr};
     }
     showRenders = 0;
     fakeStep = 250000;  // every clock read moves a quarter second on
@@ -301,7 +301,7 @@ TEST_F(ScreenFixture, DemoStepEndsOnAPartsSceneError) {
                           CountInit<5>, CountInit<6>, CountInit<7>, CountInit<8>};
     for (int i = 0; i < kPartCount; i++) {
         initCalls[i] = 0;
-        PartTable[i] = {inits[i], CountShowRender, IgnoreSync, "stand-in", nullptr};
+        PartTable[i] = {inits[i], CountShowRender, IgnoreSync, "stand-in", nullptr, nullptr};
     }
     Scene scene;
     damagedScene = &scene;

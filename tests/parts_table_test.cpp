@@ -80,12 +80,19 @@ const PartCase kCases[kPartCount] = {
 };
 
 // The frames of a run from where the part stands: short frames with two
-// triggers, then long ones that reach the late fades of parts 7 and 8.
-std::vector<std::vector<uint32_t>> RunFrames(const DemoPart& part, int trigger) {
+// triggers, then long ones that reach the late fades of parts 7 and 8. The
+// first `advanced` frames are only advanced (DemoPart.advance), not drawn;
+// their pictures stay empty.
+std::vector<std::vector<uint32_t>> RunFrames(const DemoPart& part, int trigger, int advanced = 0) {
     std::vector<std::vector<uint32_t>> frames;
     for (int frame = 0; frame < 24; frame++) {
         Timer.delta = frame < 14 ? 0.05f : 1.5f;
         if (trigger && (frame == 2 || frame == 9)) part.sync(trigger);
+        if (frame < advanced) {
+            part.advance();
+            frames.emplace_back();
+            continue;
+        }
         ClearScreen();
         part.render();
         frames.push_back(std::vector<uint32_t>(Screen.pixels, Screen.pixels + (size_t)Screen.width * Screen.height));
@@ -104,6 +111,25 @@ TEST_F(PartTableTest, EveryPartReplaysItsFramesAfterAReset) {
         std::vector<std::vector<uint32_t>> again = RunFrames(part, kCases[n - 1].trigger);
         for (size_t f = 0; f < first.size(); f++)
             ASSERT_EQ(first[f], again[f]) << part.name << " frame " << f;
+    }
+}
+
+// A jump to a moment advances the part's frames before it without drawing
+// them: the frames drawn after are those of a run that drew every frame,
+// whether the advanced frames end before a trigger, on one, after one, or
+// in the long frames of the late fades.
+TEST_F(PartTableTest, AdvancedFramesLeaveTheStateRenderedFramesLeave) {
+    for (int n = 1; n <= kPartCount; n++) {
+        const DemoPart& part = PartTable[n - 1];
+        ASSERT_NE(part.advance, nullptr) << part.name;
+        part.reset();
+        std::vector<std::vector<uint32_t>> drawn = RunFrames(part, kCases[n - 1].trigger);
+        for (int advanced : {1, 2, 3, 10, 15, 20}) {
+            part.reset();
+            std::vector<std::vector<uint32_t>> jumped = RunFrames(part, kCases[n - 1].trigger, advanced);
+            for (size_t f = (size_t)advanced; f < drawn.size(); f++)
+                ASSERT_EQ(drawn[f], jumped[f]) << part.name << ": " << advanced << " frames advanced, frame " << f;
+        }
     }
 }
 

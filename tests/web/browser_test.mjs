@@ -3,7 +3,7 @@
 // commands on fd 3 and writes answers on fd 4, each a JSON text ended by a
 // NUL byte). Node's own modules only, no npm packages.
 //
-//   node tests/web/browser_test.mjs --page URL --damaged URL --out DIR [--checks show,damaged]
+//   node tests/web/browser_test.mjs --page URL --damaged URL --out DIR [--checks show,start,damaged]
 //   node tests/web/browser_test.mjs --timing --page URL --out DIR --native BUILD/vormark-capture --timing-fps N
 //
 // Checks, each printed as PASS or FAIL (status 1 if any failed):
@@ -13,6 +13,10 @@
 //             advances), the console shows the first "SYNC!" lines, the
 //             sound device's callbacks run, Escape brings the form back, and
 //             a second run from the form can be ended while it loads
+//   start     the address's #part=6 chooses part 6 in the form and the run
+//             starts there (the program's part counter, a lit picture, the
+//             "Seek:" line); #t=400, past the show's end, stops the run
+//             with a clear message and status 2
 //   damaged   a page whose data.pak is damaged shows the program's error
 //             text instead of a blank canvas
 // Every check waits for what it expects with a generous limit: a busy
@@ -248,6 +252,44 @@ async function showCheck() {
   }
 }
 
+// The address says where to start: #part=6 preselects part 6 in the form
+// and the run's first frames are part 6's (the program's part counter, and a
+// lit picture); #t= past the show's end stops the run with a clear message.
+async function startCheck() {
+  await open(args.page.replace(/#.*$/, '') + '#part=6');
+  const chosen = await evaluate("document.getElementById('start').value");
+  if (chosen === 'part=6') pass('address #part=6', 'the form offers part 6 as the start');
+  else fail('address #part=6', `the form's start is '${chosen}'`);
+  await click('#run-demo');
+  try {
+    await waitFor(`${demo('stage')} === 4 && ${demo('frames')} >= 10`, 300000, 'the show after loading');
+    const part = await evaluate(demo('part'));
+    const b = brightness((await shot('part6.png')).png);
+    if (part === 6 && b.lit > 0.05) pass('start at part 6', `the show runs in part ${part}, ${(100 * b.lit).toFixed(1)} % lit (part6.png)`);
+    else fail('start at part 6', `part ${part}, ${(100 * b.lit).toFixed(2)} % lit (part6.png)`);
+    const seek = consoleLines.find((l) => /^Seek: /.test(l));
+    if (seek && / part 6 wobble /.test(seek)) pass('seek line', seek);
+    else fail('seek line', `no "Seek: ... part 6 wobble" line: ${seek}`);
+  } catch (e) {
+    fail('start at part 6', e.message);
+  }
+  await key('Escape', 27);
+  await waitFor(`${visible('setup')} && !window.vormarkPage.instance`, 60000, 'the form after Escape');
+
+  await open(args.page.replace(/#.*$/, '') + '#t=400');
+  await click('#run-demo');
+  try {
+    await waitFor(visible('failure'), 300000, 'the message for a start past the end');
+    const text = await evaluate("document.getElementById('failure-text').textContent");
+    await shot('past-end.png', false);
+    if (/the show ends before 400\.000 s/.test(text) && /exit status 2/.test(text))
+      pass('address #t=400', 'the run stops with "the show ends before 400.000 s" and status 2 (past-end.png)');
+    else fail('address #t=400', `the message is: ${text}`);
+  } catch (e) {
+    fail('address #t=400', e.message);
+  }
+}
+
 async function damagedCheck() {
   await open(args.damaged);
   await click('#run-demo');
@@ -334,8 +376,8 @@ async function main() {
       fail('timing', e.message);
     }
   } else {
-    const only = (args.checks || 'show,damaged').split(',');
-    for (const check of [showCheck, damagedCheck].filter((c) => only.includes(c.name.replace(/Check$/, '')))) {
+    const only = (args.checks || 'show,start,damaged').split(',');
+    for (const check of [showCheck, startCheck, damagedCheck].filter((c) => only.includes(c.name.replace(/Check$/, '')))) {
       try {
         await check();
       } catch (e) {

@@ -6,6 +6,8 @@
 # the ones recorded in tests/digests/ from the Linux x86-64 build
 # (tests/check_digests.sh, the same check as for the Linux builds). No
 # tolerance: one differing frame fails. About 15 s of node per size here.
+# A moment reached by --from gives the recorded frames too (tests/check_seek.sh,
+# one row).
 #
 #   bash tests/web/node_digest.sh [BUILD_WASM_DIR] [NATIVE_BUILD_DIR]
 #
@@ -28,4 +30,6 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 ln -s "$WASM/vormark-capture.js" "$WASM/vormark-capture.wasm" "$NATIVE/data.pak" "$WORK/"
 VORMARK_CAPTURE=vormark-capture.js DIGEST_LABEL="browser build under node" \
-  bash "$SRC/tests/check_digests.sh" "$WORK" timeout -s KILL 900 node
+  bash "$SRC/tests/check_digests.sh" "$WORK" timeout -s KILL 900 node || exit 1
+VORMARK_CAPTURE=vormark-capture.js SEEK_LABEL="browser build under node" SEEK_FRAMES=2470 SEEK_SIZES=320x240 \
+  bash "$SRC/tests/check_seek.sh" "$WORK" timeout -s KILL 600 node

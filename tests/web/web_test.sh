@@ -8,7 +8,7 @@
 #
 #   bash tests/web/web_test.sh [BUILD_WEB_DIR]
 #
-# CHECKS=show or CHECKS=damaged runs only that one of browser_test.mjs's
+# CHECKS=show, CHECKS=start or CHECKS=damaged runs only that one of browser_test.mjs's
 # checks.
 #
 # Screenshots, the console and chromium's log are kept in

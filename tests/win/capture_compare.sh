@@ -6,6 +6,8 @@
 # ones recorded in tests/digests/ from the Linux x86-64 build
 # (tests/check_digests.sh, the same check as for the Linux builds). No
 # tolerance: one differing frame fails. About 15 s of wine per size here.
+# A moment reached by --from gives the recorded frames too (tests/check_seek.sh,
+# one row).
 #
 #   bash tests/win/capture_compare.sh BUILD_WIN [BUILD]
 #
@@ -21,4 +23,6 @@ for f in "$BUILD_WIN/vormark-capture.exe" "$BUILD_WIN/data.pak"; do
 done
 # wine ignores SIGTERM while its server runs: a hung run is killed.
 VORMARK_CAPTURE=vormark-capture.exe DIGEST_LABEL="Windows build under wine" \
-  bash "$HERE/../check_digests.sh" "$BUILD_WIN" timeout -s KILL 1800 wine
+  bash "$HERE/../check_digests.sh" "$BUILD_WIN" timeout -s KILL 1800 wine || exit 1
+VORMARK_CAPTURE=vormark-capture.exe SEEK_LABEL="Windows build under wine" SEEK_FRAMES=2470 SEEK_SIZES=320x240 \
+  bash "$HERE/../check_seek.sh" "$BUILD_WIN" timeout -s KILL 600 wine

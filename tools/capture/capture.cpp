@@ -18,6 +18,7 @@
 #include "base/msgbox.h"
 #include "driver/music.h"
 #include "driver/present.h"
+#include "driver/seek.h"
 #include "driver/demo_step.h"
 #include "driver/show_end.h"
 #include "media/png_write.h"
@@ -31,6 +32,8 @@ struct CaptureOptions {
     ScreenSize size = ScreenSizes[kDefaultScreenSize];  // --size, one of the demo's sizes
     int fps = 60;           // --fps: frames per second of virtual time
     double seconds = -1.0;  // show time from the music's start; < 0: to the end
+    double from = -1.0;     // --from: show time of the first frame given; < 0: the whole run
+    int part = 0;           // --part: the first frame given is this part's first; 0: none
     std::string framesDir;  // --frames: where the PNG frames go, "" for none
     int every = 1;          // --every: write and digest every K-th frame
     std::string video;      // --video: the MP4 to encode, "" for none
@@ -65,6 +68,8 @@ struct CaptureState {
     bool progressOnTerminal = false;   // stderr is a terminal: progress on one line
     VideoFrameLayout videoLayout;      // --video-size: where the enlarged show sits
     std::vector<uint32_t> videoFrame;  // --video-size: the frame piped to ffmpeg
+    bool writing = true;               // frames go out (false until --from/--part is reached)
+    size_t soundtrackFrom = 0;         // --from/--part: the first soundtrack value given
 };
 static CaptureState Capture;
 
@@ -108,6 +113,12 @@ static void PrintPartDigests() {
 }
 
 static void PresentFrame() {
+    if (!Capture.writing) {
+        // Before --from or --part: counted, so the frames given keep the
+        // numbers of a straight run, but not written.
+        Capture.frameNumber++;
+        return;
+    }
     if (!Capture.opt.framesDir.empty() && Capture.frameNumber % Capture.opt.every == 0) WriteFramePNG();
     if (Capture.opt.digest && Capture.frameNumber % Capture.opt.every == 0) DigestFrame();
     if (Capture.videoPipe) {
@@ -149,6 +160,7 @@ static void Usage(const char* why) {
             "usage: vormark-capture [--size WxH] [--fps N] [--seconds S]\n"
             "                       [--frames DIR [--every K]] [--video FILE.mp4]\n"
             "                       [--video-size WxH] [--wav FILE.wav] [--stats] [--digest]\n"
+            "                       [--from T | --part N]\n"
             "Reads data.pak from the working directory (a release: else the one beside it).\n"
             "  --size    ");
     for (int i = 0; i < kScreenSizeCount; i++)
@@ -158,6 +170,10 @@ static void Usage(const char* why) {
     fprintf(stderr,
             "  --fps     frames per second of virtual time (60)\n"
             "  --seconds stop after S seconds of show time from the music's start\n"
+            "  --from    give only the frames from T seconds of show time on (and with\n"
+            "            --wav the soundtrack from there): each frame is bit for bit the\n"
+            "            frame of the same number in a whole run; past the end: status 2\n"
+            "  --part    give only the frames from the first frame of part N (1..9)\n"
             "  --frames  write frames as DIR/frame-NNNNNN-partP-NAME.png, every K-th (1)\n"
             "  --video   encode an MP4 with the soundtrack through ffmpeg\n"
             "  --video-size  the video's frame for uploading, e.g. 3840x2160: the show\n"
@@ -237,6 +253,11 @@ static void ParseOptions(int argc, char** argv) {
         } else if (a == "--seconds") {
             if (!ParseSeconds(value(), Capture.opt.seconds))
                 Usage("--seconds takes a decimal number of seconds from 0 to 86400");
+        } else if (a == "--from") {
+            if (!ParseSeconds(value(), Capture.opt.from))
+                Usage("--from takes a decimal number of seconds from 0 to 86400");
+        } else if (a == "--part") {
+            ParseWholeOption(a, value(), 1, kPartCount, Capture.opt.part);
         } else if (a == "--frames") {
             Capture.opt.framesDir = value();
         } else if (a == "--every") {
@@ -258,6 +279,10 @@ static void ParseOptions(int argc, char** argv) {
             Usage(("unknown option " + a).c_str());
         }
     }
+    if (Capture.opt.from >= 0 && Capture.opt.part) Usage("--from and --part both say where to start: give one");
+    if (Capture.opt.from >= 0 && Capture.opt.seconds >= 0 &&
+        ShowFrameAt(Capture.opt.from, Capture.opt.fps) >= ShowFrameAt(Capture.opt.seconds, Capture.opt.fps))
+        Usage("--seconds must end after --from");
     if (Capture.opt.videoWidth) {
         if (Capture.opt.video.empty()) Usage("--video-size goes with --video");
         Capture.videoLayout = FitVideoFrame(Capture.opt.size.width, Capture.opt.size.height,
@@ -336,7 +361,8 @@ static int FinishVideo() {
     Capture.videoPipe = nullptr;
     std::string wavTemp = Capture.videoTemp + ".wav";
     std::vector<int16_t> audio((size_t)(Capture.silentVideoFrames * MusicSampleRate / Capture.opt.fps) * 2, 0);
-    audio.insert(audio.end(), Capture.soundtrack.begin(), Capture.soundtrack.end());
+    audio.insert(audio.end(), Capture.soundtrack.begin() + (std::ptrdiff_t)Capture.soundtrackFrom,
+                 Capture.soundtrack.end());
     if (!WriteWav(wavTemp.c_str(), audio.data(), audio.size() / 2, MusicSampleRate)) {
         fprintf(stderr, "vormark-capture: cannot write %s\n", wavTemp.c_str());
         return 1;
@@ -365,6 +391,8 @@ static double Percentile(std::vector<double> v, double p) {
 
 static void PrintStats() {
     printf("load_ms %.1f\n", PartsInitSeconds * 1000.0);
+    if (!Capture.soundtrack.empty() && (Capture.opt.from >= 0 || Capture.opt.part))
+        printf("seek_ms %.1f\n", Seek.seconds * 1000.0);
     for (int p = 0; p < kPartSlots; p++) {
         const std::vector<double>& ms = Capture.partMs[p];
         if (ms.empty()) continue;
@@ -377,6 +405,47 @@ static void PrintStats() {
                PartName(p), ms.size(), sum / (double)ms.size(), Percentile(ms, 0.99), mx);
     }
     fflush(stdout);
+}
+
+// --from or --part, at the show's start: the seek ticks the music up to the
+// first frame to give (driver/seek.h), which is then drawn and given as the
+// frame of its number. Past the show's end the command line was wrong: the
+// capture ends with status 2 and nothing written. Returns 0 when --seconds
+// ends the run before that frame.
+static bool StartAtSeekTarget() {
+    SeekTarget target;
+    if (Capture.opt.part)
+        target.part = Capture.opt.part;
+    else
+        target.showFrame = ShowFrameAt(Capture.opt.from, Capture.opt.fps);
+    int64_t silentFrames = Capture.frameNumber;
+    if (!SeekLockStep(target)) {
+        double end = (double)LockStep.musicFrames / Capture.opt.fps;
+        if (Capture.opt.part)
+            fprintf(stderr, "vormark-capture: --part %d: the show ended at %.2f s without part %d\n",
+                    Capture.opt.part, end, Capture.opt.part);
+        else
+            fprintf(stderr, "vormark-capture: --from %.3f is past the show's end (%.2f s)\n", Capture.opt.from,
+                    end);
+        if (Capture.videoPipe) {
+            ClosePipe(Capture.videoPipe);
+            remove(Capture.videoTemp.c_str());
+        }
+        fflush(stdout);
+        _Exit(2);
+    }
+    int64_t first = LockStep.musicFrames - 1;  // the target frame, ticked
+    Capture.frameNumber = silentFrames + first;
+    Capture.soundtrackFrom = (size_t)(first * MusicSampleRate / Capture.opt.fps) * 2;
+    Capture.writing = true;
+    fprintf(stderr, "vormark-capture: from frame %lld (show time %.3f s, part %d %s), reached in %.0f ms\n",
+            (long long)Capture.frameNumber, (double)first / Capture.opt.fps, CurrentPart.load(),
+            PartName(CurrentPart.load()), Seek.seconds * 1000.0);
+    if (Capture.opt.seconds >= 0 && (double)first >= Capture.opt.seconds * Capture.opt.fps) return false;
+    int part = CurrentPart.load();
+    if (!FinishTickedFrame()) return false;
+    Capture.partMs[PartSlot(part)].push_back(FrameDrawSeconds * 1000.0);
+    return true;
 }
 
 int main(int argc, char** argv) {
@@ -398,6 +467,7 @@ int main(int argc, char** argv) {
 
     // The same steps as the demo; the music is rendered here, frame by frame.
     StartLockStep(Capture.opt.fps, &Capture.soundtrack);
+    Capture.writing = Capture.opt.from < 0 && !Capture.opt.part;
     PresentHook = PresentFrame;
 
     bool haveMusic = false;
@@ -416,6 +486,12 @@ int main(int argc, char** argv) {
                 }
                 if (!haveMusic)
                     fprintf(stderr, "vormark-capture: %s; rendering without music\n", MusicProblem());
+                if (!Capture.writing) {
+                    // The seek's frames after the music's end count as the loop's own.
+                    if (!StartAtSeekTarget()) break;
+                    framesAfterEnd = Seek.framesAfterEnd;
+                    continue;
+                }
             }
             if (Capture.opt.seconds >= 0 && (double)LockStep.musicFrames >= Capture.opt.seconds * Capture.opt.fps) break;
             if (haveMusic && MusicFinished() && ++framesAfterEnd > Capture.opt.fps) {
@@ -452,7 +528,8 @@ int main(int argc, char** argv) {
     // An empty show (3) still writes what was asked for.
     int rc = Demo.exitStatus;
     if (!Capture.opt.wav.empty() &&
-        !WriteWav(Capture.opt.wav.c_str(), Capture.soundtrack.data(), Capture.soundtrack.size() / 2, MusicSampleRate)) {
+        !WriteWav(Capture.opt.wav.c_str(), Capture.soundtrack.data() + Capture.soundtrackFrom,
+                  (Capture.soundtrack.size() - Capture.soundtrackFrom) / 2, MusicSampleRate)) {
         fprintf(stderr, "vormark-capture: cannot write %s\n", Capture.opt.wav.c_str());
         rc = 1;
     }
