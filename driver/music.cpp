@@ -24,7 +24,6 @@ struct MusicPlayer {
     std::vector<uint8_t> bytes;     // the module with its sync commands cleared
     const int16_t* tick = nullptr;  // samples of the tick being output
     int tickLeft = 0;               // frames of it not yet output
-    int64_t played = 0;             // frames output so far
     double duration = 0;            // the module's length as libxmp estimates it
 };
 
@@ -34,6 +33,8 @@ struct MusicState {
     MusicPlayer player;           // the module and the renderer's position
     MemFile file;                 // the demo's module file: its data outlives playback
     std::atomic<int> finished{0}; // 1 once the song has played to its end
+    std::atomic<int64_t> played{0}; // frames output so far: written by the thread that renders
+                                    // the music, read by any (the seek's and readout's clock)
     int loaded = 0;               // 1 while a module is loaded
     int sound = 0;                // 1: output on the default device was asked for
     int lockstep = 0;             // loaded for RenderMusic: StartMusic starts nothing
@@ -132,7 +133,7 @@ int RenderMusicSyncs(int16_t* out, int frames, std::vector<MusicSync>& syncs) {
             Music.player.tickLeft = info.buffer_size / 4;
             if (info.frame == 0) {
                 if (const std::vector<uint8_t>* row = Music.player.table.Row(info.pattern, info.row))
-                    for (uint8_t v : *row) syncs.push_back({Music.player.played, v});
+                    for (uint8_t v : *row) syncs.push_back({Music.played.load(std::memory_order_relaxed), v});
             }
             continue;
         }
@@ -140,7 +141,7 @@ int RenderMusicSyncs(int16_t* out, int frames, std::vector<MusicSync>& syncs) {
         memcpy(out + 2 * done, Music.player.tick, sizeof(int16_t) * 2 * (size_t)n);
         Music.player.tick += 2 * n;
         Music.player.tickLeft -= n;
-        Music.player.played += n;
+        Music.played.store(Music.played.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
         done += n;
     }
     if (done < frames) memset(out + 2 * done, 0, sizeof(int16_t) * 2 * (size_t)(frames - done));
@@ -177,7 +178,7 @@ void StartMusic() {
     StartMusicOutput(Music.sound);
 }
 
-int64_t MusicFramesPlayed() { return Music.player.played; }
+int64_t MusicFramesPlayed() { return Music.played.load(std::memory_order_relaxed); }
 
 double MusicDurationSeconds() { return Music.loaded ? Music.player.duration : 0.0; }
 
@@ -211,6 +212,7 @@ void StopMusic() {
         xmp_free_context(Music.player.ctx);
     }
     Music.player = MusicPlayer();
+    Music.played = 0;
     Music.loaded = 0;
     Music.finished = 0;
 }
