@@ -5,9 +5,8 @@
 #   - the page in headless chromium (tests/web/web_test.sh);
 #   - the offline renderer under node gives the recorded digests of the whole
 #     show and its soundtrack, bit for bit (tests/web/node_digest.sh);
-#   (the content tool under node, tests/web/node_pak.sh, is not among them
-#   yet: its text pictures differ from the Linux build's in a few pixels, see
-#   the README);
+#   - the content tool under node writes the Linux build's data.pak byte for
+#     byte (tests/web/node_pak.sh);
 #   - damaged content ends under node as on Linux (tests/web/node_bad_content.sh).
 # Prints how long each step took.
 #
@@ -38,6 +37,7 @@ echo "test-web: built in $((SECONDS - t)) s"
 run flags bash tests/flags_test.sh build-wasm
 run chromium bash tests/web/web_test.sh build-web
 run node_digest bash tests/web/node_digest.sh build-wasm "$NATIVE"
+run node_pak bash tests/web/node_pak.sh build-wasm "$NATIVE"
 run node_bad_content bash tests/web/node_bad_content.sh build-wasm "$NATIVE"
 echo "test-web: browser tests took $((SECONDS - T0)) s in all"
 [ $status -eq 0 ] && echo "test-web: everything passed" || echo "test-web: FAILED (see above)"

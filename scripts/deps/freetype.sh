@@ -75,6 +75,12 @@ build_freetype() {
   sed -i -E 's|^#define (FT_CONFIG_OPTION_USE_ZLIB)$|/* #undef \1 */|' \
     "$BUILD/src/include/freetype/config/ftoption.h"
   ! grep -q '^#define FT_CONFIG_OPTION_USE_ZLIB' "$BUILD/src/include/freetype/config/ftoption.h"
+  # The gray rasterizer flattens quadratic curves by DDA on x86-64 and arm64
+  # but by binary splits elsewhere (wasm32), which rounds a few glyph pixels
+  # differently: the DDA everywhere, so every target's text has the same bits.
+  sed -i -E 's@^#if FT_SSE2 +[|][|] [\\]$@#if 1 /* DDA on every target */ || FT_SSE2 || \\@' \
+    "$BUILD/src/src/smooth/ftgrays.c"
+  grep -q '^#if 1 /\* DDA on every target \*/' "$BUILD/src/src/smooth/ftgrays.c"
   "${VD_NICE[@]}" cmake -S "$BUILD/src" -B "$BUILD/obj" -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="$CFLAGS" \
     -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_INSTALL_LIBDIR=lib -DBUILD_SHARED_LIBS=OFF \
