@@ -22,6 +22,8 @@
 #include "driver/show_end.h"
 #include "media/png_write.h"
 #include "parts/part_table.h"
+#include "base/workers.h"
+#include "tools/capture/frame_writer.h"
 #include "tools/capture/host_shell.h"
 #include "tools/capture/sha256.h"
 #include "tools/capture/video_frame.h"
@@ -70,30 +72,40 @@ static CaptureState Capture;
 
 // ---- frame output ----------------------------------------------------------
 
-static void WriteFramePNG() {
+// Frames are written (PNG, digest, video) by the frame writer
+// (frame_writer.h), on a thread of its own while the next frame renders.
+// What a frame write reads is the frame handed over and the fields only it
+// uses: partDigests, videoPipe (once open), videoLayout and videoFrame.
+
+// A failed write ends the capture at once, from whichever thread wrote.
+[[noreturn]] static void WriteFailed(const char* what) {
+    fprintf(stderr, "vormark-capture: %s\n", what);
+    fflush(stdout);
+    fflush(stderr);
+    _Exit(1);
+}
+
+static void WriteFramePNG(const CapturedFrame& frame) {
     char name[96];
-    int part = CurrentPart.load();
-    snprintf(name, sizeof(name), "/frame-%06lld-part%d-%s.png", (long long)Capture.frameNumber, part,
-             PartName(part));
-    Image copy = Screen;
+    snprintf(name, sizeof(name), "/frame-%06lld-part%d-%s.png", (long long)frame.number, frame.part,
+             PartName(frame.part));
+    Image copy = frame.image;
     copy.hasAlpha = 0;
     std::vector<uint8_t> png = EncodePNG(copy, false);
     std::string path = Capture.opt.framesDir + name;
     FILE* f = fopen(path.c_str(), "wb");
-    if (!f || fwrite(png.data(), 1, png.size(), f) != png.size()) {
-        fprintf(stderr, "vormark-capture: cannot write %s\n", path.c_str());
-        exit(1);
-    }
+    if (!f || fwrite(png.data(), 1, png.size(), f) != png.size())
+        WriteFailed(("cannot write " + path).c_str());
     fclose(f);
 }
 
 // The frame's pixel words as little-endian bytes (the layout in memory on
 // every target we build for), so digests compare across machines.
-static void DigestFrame() {
-    int part = CurrentPart.load();
-    std::string hex = Sha256Hex(Screen.pixels, (size_t)Screen.width * Screen.height * 4);
-    printf("frame %lld part %d %s\n", (long long)Capture.frameNumber, part, hex.c_str());
-    PartDigest& p = Capture.partDigests[PartSlot(part)];
+static void DigestFrame(const CapturedFrame& frame) {
+    const Image& img = frame.image;
+    std::string hex = Sha256Hex(img.pixels, (size_t)img.width * img.height * 4);
+    printf("frame %lld part %d %s\n", (long long)frame.number, frame.part, hex.c_str());
+    PartDigest& p = Capture.partDigests[PartSlot(frame.part)];
     p.hash.Add(hex.data(), hex.size());
     p.frames++;
 }
@@ -107,23 +119,29 @@ static void PrintPartDigests() {
     fflush(stdout);
 }
 
-static void PresentFrame() {
-    if (!Capture.opt.framesDir.empty() && Capture.frameNumber % Capture.opt.every == 0) WriteFramePNG();
-    if (Capture.opt.digest && Capture.frameNumber % Capture.opt.every == 0) DigestFrame();
+static bool WrittenOut(int64_t number) { return number % Capture.opt.every == 0; }
+
+static void WriteFrame(const CapturedFrame& frame) {
+    if (!Capture.opt.framesDir.empty() && WrittenOut(frame.number)) WriteFramePNG(frame);
+    if (Capture.opt.digest && WrittenOut(frame.number)) DigestFrame(frame);
     if (Capture.videoPipe) {
-        size_t bytes = (size_t)Screen.width * Screen.height * 4;
-        const void* pixels = Screen.pixels;
+        const Image& img = frame.image;
+        size_t bytes = (size_t)img.width * img.height * 4;
+        const void* pixels = img.pixels;
         if (!Capture.videoFrame.empty()) {
-            ScaleIntoVideoFrame(Screen.pixels, Screen.width, Screen.height, Capture.videoLayout,
+            ScaleIntoVideoFrame(img.pixels, img.width, img.height, Capture.videoLayout,
                                 Capture.videoFrame.data());
             bytes = Capture.videoFrame.size() * 4;
             pixels = Capture.videoFrame.data();
         }
-        if (fwrite(pixels, 1, bytes, Capture.videoPipe) != bytes) {
-            fprintf(stderr, "vormark-capture: ffmpeg stopped taking frames\n");
-            exit(1);
-        }
+        if (fwrite(pixels, 1, bytes, Capture.videoPipe) != bytes) WriteFailed("ffmpeg stopped taking frames");
     }
+}
+
+static void PresentFrame() {
+    bool wanted = Capture.videoPipe ||
+                  ((!Capture.opt.framesDir.empty() || Capture.opt.digest) && WrittenOut(Capture.frameNumber));
+    if (wanted) HandFrame(Screen, Capture.frameNumber, CurrentPart.load());
     if (!Capture.musicStarted) Capture.silentVideoFrames++;
     Capture.frameNumber++;
 }
@@ -396,6 +414,15 @@ int main(int argc, char** argv) {
         if (!out->empty() && !CanWrite(*out)) return 1;
     if (!Capture.opt.video.empty()) OpenVideo();
 
+    // The frames are drawn on every core and written on a thread of their
+    // own (with one drawing thread, one after the other on this one).
+    StartWorkers();
+    bool writes = !Capture.opt.framesDir.empty() || Capture.opt.digest || Capture.videoPipe;
+    if (!StartFrameWriter(WriteFrame, ScreenWidth, ScreenHeight, writes && WorkerCount() > 1)) {
+        fprintf(stderr, "vormark-capture: cannot allocate the frame copies\n");
+        return 1;
+    }
+
     // The same steps as the demo; the music is rendered here, frame by frame.
     StartLockStep(Capture.opt.fps, &Capture.soundtrack);
     PresentHook = PresentFrame;
@@ -412,6 +439,7 @@ int main(int argc, char** argv) {
                 if (!haveMusic && Capture.opt.seconds < 0) {
                     fprintf(stderr, "vormark-capture: %s, so the show never ends; give --seconds\n",
                             MusicProblem());
+                    FinishFrameWriter();
                     return 1;
                 }
                 if (!haveMusic)
@@ -433,6 +461,7 @@ int main(int argc, char** argv) {
         }
     }
     if (Demo.failed) {
+        FinishFrameWriter();
         fprintf(stderr, "vormark-capture: cannot allocate the screen\n");
         return 1;
     }
@@ -440,6 +469,7 @@ int main(int argc, char** argv) {
         // A scene description stopped the show (its message is out): the
         // capture ends as the demo does, with nothing written. An empty show
         // still writes what was asked for, below.
+        FinishFrameWriter();
         if (Capture.videoPipe) {
             ClosePipe(Capture.videoPipe);
             remove(Capture.videoTemp.c_str());
@@ -447,6 +477,7 @@ int main(int argc, char** argv) {
         fflush(stdout);
         _Exit(Demo.exitStatus);
     }
+    FinishFrameWriter();
     Progress(true);
 
     // An empty show (3) still writes what was asked for.
