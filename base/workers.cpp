@@ -16,7 +16,7 @@
 static constexpr int kMaxThreads = 64;
 
 int ParseThreadCount(const char* value) {
-    if (!value || !*value) return 0;
+    if (!value || *value < '0' || *value > '9') return 0;
     char* end = nullptr;
     long n = strtol(value, &end, 10);
     if (*end != '\0' || n < 1 || n > kMaxThreads) return 0;
