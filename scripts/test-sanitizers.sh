@@ -4,7 +4,9 @@
 #      the whole unit suite, and the saved fuzz inputs with it.
 #   2. ThreadSanitizer build (build-tsan): the tests where another thread
 #      is involved - the sync thread against the main loop, beat clocks,
-#      real-time music delivery.
+#      real-time music delivery, the worker pool and the drawing in bands on
+#      it - and the first seconds of the show captured with 4 drawing threads
+#      (its frames checked against tests/digests/ as well).
 #
 #   bash scripts/test-sanitizers.sh [asan|tsan]...   (both by default)
 #
@@ -18,7 +20,7 @@ JOBS=${SANITIZE_JOBS:-2}
 ASAN_DIR=${SANITIZE_ASAN_DIR:-$ROOT/build-asan}
 TSAN_DIR=${SANITIZE_TSAN_DIR:-$ROOT/build-tsan}
 # Tests that run code on more than one thread.
-TSAN_TESTS='^(ConcurrencyTest|MusicPlayback|MusicRender|BeatClockTest|PartDispatch)\.'
+TSAN_TESTS='^(ConcurrencyTest|MusicPlayback|MusicRender|BeatClockTest|PartDispatch|Workers|BandedDrawing|BandedParts)\.'
 
 build() {  # build DIR CMAKE_OPTION TARGET...
     local dir=$1 option=$2
@@ -42,9 +44,13 @@ for run in $RUNS; do
             ;;
         tsan)
             echo "sanitizers: ThreadSanitizer build in $TSAN_DIR"
-            build "$TSAN_DIR" VORMARK_TSAN vormark_tests
+            build "$TSAN_DIR" VORMARK_TSAN vormark_tests vormark-capture
             export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
             (cd "$TSAN_DIR" && ctest -j "$JOBS" --output-on-failure -R "$TSAN_TESTS") || status=1
+            # A race report ends the capture (halt_on_error), which fails
+            # the check.
+            VORMARK_THREADS=4 DIGEST_SIZES=320x240 DIGEST_SECONDS=12 DIGEST_LABEL="ThreadSanitizer, 4 threads" \
+              bash "$ROOT/tests/check_digests.sh" "$TSAN_DIR" || status=1
             ;;
         *) echo "sanitizers: unknown run '$run' (asan or tsan)"; exit 2 ;;
     esac

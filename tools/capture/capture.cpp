@@ -23,6 +23,7 @@
 #include "media/png_write.h"
 #include "parts/part_table.h"
 #include "base/workers.h"
+#include "tools/capture/copy_time.h"
 #include "tools/capture/frame_writer.h"
 #include "tools/capture/host_shell.h"
 #include "tools/capture/sha256.h"
@@ -72,10 +73,10 @@ static CaptureState Capture;
 
 // ---- frame output ----------------------------------------------------------
 
-// Frames are written (PNG, digest, video) by the frame writer
-// (frame_writer.h), on a thread of its own while the next frame renders.
-// What a frame write reads is the frame handed over and the fields only it
-// uses: partDigests, videoPipe (once open), videoLayout and videoFrame.
+// Frames are written (PNG, video) by the frame writer (frame_writer.h), on a
+// thread of its own while the next frame renders. What a frame write reads
+// is the frame handed over and the fields only it uses: videoPipe (once
+// open), videoLayout and videoFrame.
 
 // A failed write ends the capture at once, from whichever thread wrote.
 [[noreturn]] static void WriteFailed(const char* what) {
@@ -100,12 +101,14 @@ static void WriteFramePNG(const CapturedFrame& frame) {
 }
 
 // The frame's pixel words as little-endian bytes (the layout in memory on
-// every target we build for), so digests compare across machines.
-static void DigestFrame(const CapturedFrame& frame) {
-    const Image& img = frame.image;
-    std::string hex = Sha256Hex(img.pixels, (size_t)img.width * img.height * 4);
-    printf("frame %lld part %d %s\n", (long long)frame.number, frame.part, hex.c_str());
-    PartDigest& p = Capture.partDigests[PartSlot(frame.part)];
+// every target we build for), so digests compare across machines. Digests
+// are taken on the drawing thread, as the frame is presented, so that their
+// lines keep their place among the other lines of standard output (the
+// music's sync lines).
+static void DigestFrame(const Image& frame, int64_t number, int part) {
+    std::string hex = Sha256Hex(frame.pixels, (size_t)frame.width * frame.height * 4);
+    printf("frame %lld part %d %s\n", (long long)number, part, hex.c_str());
+    PartDigest& p = Capture.partDigests[PartSlot(part)];
     p.hash.Add(hex.data(), hex.size());
     p.frames++;
 }
@@ -123,7 +126,6 @@ static bool WrittenOut(int64_t number) { return number % Capture.opt.every == 0;
 
 static void WriteFrame(const CapturedFrame& frame) {
     if (!Capture.opt.framesDir.empty() && WrittenOut(frame.number)) WriteFramePNG(frame);
-    if (Capture.opt.digest && WrittenOut(frame.number)) DigestFrame(frame);
     if (Capture.videoPipe) {
         const Image& img = frame.image;
         size_t bytes = (size_t)img.width * img.height * 4;
@@ -139,9 +141,10 @@ static void WriteFrame(const CapturedFrame& frame) {
 }
 
 static void PresentFrame() {
-    bool wanted = Capture.videoPipe ||
-                  ((!Capture.opt.framesDir.empty() || Capture.opt.digest) && WrittenOut(Capture.frameNumber));
-    if (wanted) HandFrame(Screen, Capture.frameNumber, CurrentPart.load());
+    int part = CurrentPart.load();
+    if (Capture.opt.digest && WrittenOut(Capture.frameNumber)) DigestFrame(Screen, Capture.frameNumber, part);
+    if (Capture.videoPipe || (!Capture.opt.framesDir.empty() && WrittenOut(Capture.frameNumber)))
+        HandFrame(Screen, Capture.frameNumber, part);
     if (!Capture.musicStarted) Capture.silentVideoFrames++;
     Capture.frameNumber++;
 }
@@ -182,7 +185,8 @@ static void Usage(const char* why) {
             "            enlarged by the largest whole factor, sharp square pixels, centred\n"
             "            on black; H.264 at constant quality 16, AAC at 320 kbit/s\n"
             "  --wav     write the soundtrack as played\n"
-            "  --stats   print load_ms and per-part frame times at the end\n"
+            "  --stats   print load_ms, the drawing threads, one frame's memcpy time and\n"
+            "            per-part frame times at the end\n"
             "  --digest  print 'frame N part P SHA256' for every K-th frame (--every) and\n"
             "            'part P NAME digests N SHA256' per part at the end\n");
     exit(2);
@@ -383,6 +387,8 @@ static double Percentile(std::vector<double> v, double p) {
 
 static void PrintStats() {
     printf("load_ms %.1f\n", PartsInitSeconds * 1000.0);
+    printf("threads %d\n", WorkerCount());
+    printf("memcpy_ms %.4f\n", FrameCopyMs(Screen.width, Screen.height));
     for (int p = 0; p < kPartSlots; p++) {
         const std::vector<double>& ms = Capture.partMs[p];
         if (ms.empty()) continue;
@@ -417,7 +423,7 @@ int main(int argc, char** argv) {
     // The frames are drawn on every core and written on a thread of their
     // own (with one drawing thread, one after the other on this one).
     StartWorkers();
-    bool writes = !Capture.opt.framesDir.empty() || Capture.opt.digest || Capture.videoPipe;
+    bool writes = !Capture.opt.framesDir.empty() || Capture.videoPipe;
     if (!StartFrameWriter(WriteFrame, ScreenWidth, ScreenHeight, writes && WorkerCount() > 1)) {
         fprintf(stderr, "vormark-capture: cannot allocate the frame copies\n");
         return 1;
