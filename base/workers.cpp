@@ -178,13 +178,13 @@ void RunBands(int rows, BandFunction fn, void* context) {
     }
     std::lock_guard<std::mutex> g(Pool.startLock);
     StartLocked(0);
-    int bands = Pool.threads < rows ? Pool.threads : rows;
-    if (bands <= 1) {
+    if (Pool.threads <= 1) {
         InsideBand = true;
         fn(context, 0, rows);
         InsideBand = false;
         return;
     }
+    int bands = Pool.threads * kBandsPerThread < rows ? Pool.threads * kBandsPerThread : rows;
     uint32_t gen;
     {
         std::lock_guard<std::mutex> l(Pool.lock);

@@ -33,7 +33,12 @@ void StopWorkers();
 // The number of drawing threads (the caller included); starts the pool.
 int WorkerCount();
 
-// Splits rows 0..rows-1 into as many bands as there are drawing threads
+// Bands per drawing thread: a few more bands than threads, claimed as each
+// thread becomes free, even out uneven rows (the sky and the ground of a
+// scene) and a thread the system holds back for a moment.
+constexpr int kBandsPerThread = 4;
+
+// Splits rows 0..rows-1 into kBandsPerThread bands per drawing thread
 // (fewer when there are fewer rows), calls fn(context, y0, y1) for each band
 // and returns when every band is done. Bands are contiguous and cover every
 // row exactly once. Runs fn once over all rows on the caller when the pool

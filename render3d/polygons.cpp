@@ -208,19 +208,20 @@ static bool InsideTarget(const PolyVertex& v, float maxX, float maxY) {
 static void DrawLineRows(int x0, int y0, int x1, int y1, uint32_t colour, int firstRow,
                          int endRow);
 
-// A free slot at the end of the frame's draw list, or nullptr when memory
-// runs out. The list grows only when a frame has more triangles than any
-// frame before it.
-static DrawItem* NextDrawItem() {
+// Makes room for one more triangle in the frame's draw list; false when
+// memory runs out. The list grows only when a frame has more triangles than
+// any frame before it.
+static bool RoomForDrawItem() {
     RendererState& r = Renderer;
-    if (r.drawCount == r.drawCapacity) {
-        int capacity = r.drawCapacity ? 2 * r.drawCapacity : 4096;
-        DrawItem* grown = (DrawItem*)realloc(r.drawList, sizeof(DrawItem) * (size_t)capacity);
-        if (!grown) return nullptr;
-        r.drawList = grown;
-        r.drawCapacity = capacity;
-    }
-    return &r.drawList[r.drawCount++];
+    if (r.drawCount < r.drawCapacity) return true;
+    int capacity = r.drawCapacity ? 2 * r.drawCapacity : 4096;
+    DrawItem* items = (DrawItem*)realloc(r.drawList, sizeof(DrawItem) * (size_t)capacity);
+    if (items) r.drawList = items;
+    RowSpan* rows = (RowSpan*)realloc(r.drawRows, sizeof(RowSpan) * (size_t)capacity);
+    if (rows) r.drawRows = rows;
+    if (!items || !rows) return false;
+    r.drawCapacity = capacity;
+    return true;
 }
 
 static bool SharesPixels(const Image* texture, const Image& target) {
@@ -237,8 +238,8 @@ static void DrawListBand(void* context, int y0, int y1) {
     state.firstRow = y0;
     state.endRow = y1;
     for (int i = 0; i < r.drawCount; i++) {
+        if (r.drawRows[i].endRow <= y0 || r.drawRows[i].firstRow >= y1) continue;
         const DrawItem& item = r.drawList[i];
-        if (item.endRow <= y0 || item.firstRow >= y1) continue;
         if (item.tex0) {
             if (item.tex1)
                 DrawTriangleTex2(state, *item.tex0, *item.tex1, item.tri);
@@ -298,19 +299,19 @@ void DrawSortedPolygons() {
             if (!InsideTarget(tri[0], maxX, maxY) || !InsideTarget(tri[1], maxX, maxY) ||
                 !InsideTarget(tri[2], maxX, maxY))
                 continue;
-            DrawItem* item = NextDrawItem();
-            if (!item) break;
-            memcpy(item->tri, tri, sizeof(tri));
-            item->tex0 = fill ? tex0 : nullptr;
-            item->tex1 = fill ? tex1 : nullptr;
-            item->outline = e.outline;
+            if (!RoomForDrawItem()) break;
+            DrawItem& item = r.drawList[r.drawCount];
+            memcpy(item.tri, tri, sizeof(tri));
+            item.tex0 = fill ? tex0 : nullptr;
+            item.tex1 = fill ? tex1 : nullptr;
+            item.outline = e.outline;
             // Every vertex lies strictly inside the target: the fill's rows
             // run from the top vertex's row rounded up to the bottom's, the
             // edges' from the rows the vertices truncate to.
             float top = std::min(tri[0].sy, std::min(tri[1].sy, tri[2].sy));
             float bottom = std::max(tri[0].sy, std::max(tri[1].sy, tri[2].sy));
-            item->firstRow = (int)top;
-            item->endRow = (int)bottom + 2;
+            r.drawRows[r.drawCount] = {(int)top, (int)bottom + 2};
+            r.drawCount++;
         }
     }
     if (feedback)

@@ -75,7 +75,7 @@ TEST(Workers, EveryRowExactlyOnceForEverySplit) {
                     ASSERT_EQ(cov.hits[(size_t)y].load(), 1)
                         << threads << " threads, " << rows << " rows, row " << y << ", round " << round;
                 EXPECT_EQ(cov.badBand.load(), 0);
-                int expectBands = rows < 2 ? 1 : std::min(threads, rows);
+                int expectBands = rows < 2 || threads == 1 ? 1 : std::min(kBandsPerThread * threads, rows);
                 ASSERT_EQ(cov.bands.load(), expectBands) << threads << " threads, " << rows << " rows";
             }
         }
@@ -116,7 +116,7 @@ TEST(Workers, BandsThatDispatchAgainRunTheInnerRowsThemselves) {
     Nested n;
     RunBands(90, OuterBand, &n);
     for (int y = 0; y < 90; y++) ASSERT_EQ(n.outer.hits[(size_t)y].load(), 1) << y;
-    EXPECT_EQ(n.innerCalls.load(), 4);
+    EXPECT_EQ(n.innerCalls.load(), 4 * kBandsPerThread);
     EXPECT_EQ(n.innerWrong.load(), 0);
 }
 
@@ -124,7 +124,8 @@ TEST(Workers, SmallImagesStayOnTheCaller) {
     ThreadsGuard pool(4);
     struct Case {
         int rows, width, bands;
-    } cases[] = {{100, 100, 1}, {127, 129, 1}, {128, 128, 4}, {480, 640, 4}, {3, 10000, 3}};
+    } cases[] = {{100, 100, 1}, {127, 129, 1}, {128, 128, 4 * kBandsPerThread},
+                 {480, 640, 4 * kBandsPerThread}, {3, 10000, 3}};
     for (const Case& c : cases) {
         Coverage cov(c.rows);
         RunPixelBands(c.rows, c.width, CountRows, &cov);
