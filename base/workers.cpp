@@ -7,6 +7,7 @@
 
 #ifndef __EMSCRIPTEN__
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -53,11 +54,14 @@ struct WorkerPoolState {
     std::condition_variable wake;     // helpers wait here for the next job
     std::condition_variable finished; // the dispatching thread waits here for the last band
     uint32_t generation = 0;          // counts dispatches; a helper runs each generation once
+    // generation as the spinning helpers read it, stored after the job's
+    // fields (and moved on once more when the helpers are asked to end).
+    std::atomic<uint32_t> published{0};
     BandFunction fn = nullptr;        // the job: band function
     void* context = nullptr;          // its context
     int rows = 0;                     // rows of the job
     int bands = 0;                    // bands of the job
-    int done = 0;                     // bands of the job finished so far
+    std::atomic<int> done{0};         // bands of the job finished so far (added to under lock)
     bool stopping = false;            // the helpers are asked to end
     // The next band to claim, tagged with the generation it belongs to (high
     // 32 bits), so that a helper waking late cannot claim a band of a later
@@ -70,6 +74,23 @@ struct WorkerPoolState {
 // them while the program's other static records are destroyed.
 WorkerPoolState& Pool = *new WorkerPoolState;
 thread_local bool InsideBand = false;  // this thread is running a band
+
+// How long a thread that waits for the pool first keeps asking before it
+// sleeps: a frame's dispatches follow each other closely, and waking a
+// sleeping thread costs the system tens of microseconds or, on a busy
+// machine, far more. The waiting thread yields between asks, so other work
+// runs meanwhile.
+constexpr auto kSpin = std::chrono::microseconds(50);
+
+// Yields until `waiting` turns false or kSpin has passed.
+template <class Waiting>
+void SpinWhile(Waiting waiting) {
+    auto until = std::chrono::steady_clock::now() + kSpin;
+    for (int i = 1; waiting(); i++) {
+        std::this_thread::yield();
+        if (i % 16 == 0 && std::chrono::steady_clock::now() > until) return;
+    }
+}
 
 // Claims and runs bands of generation `gen` until none is left; returns how
 // many it ran.
@@ -95,6 +116,9 @@ void HelperLoop() {
     std::unique_lock<std::mutex> lk(Pool.lock);
     uint32_t seen = Pool.generation;
     for (;;) {
+        lk.unlock();
+        SpinWhile([&] { return Pool.published.load(std::memory_order_acquire) == seen; });
+        lk.lock();
         Pool.wake.wait(lk, [&] { return Pool.stopping || Pool.generation != seen; });
         if (Pool.stopping) return;
         seen = Pool.generation;
@@ -104,10 +128,8 @@ void HelperLoop() {
         lk.unlock();
         int ran = RunClaimedBands(seen, fn, context, rows, bands);
         lk.lock();
-        if (ran > 0) {
-            Pool.done += ran;
-            if (Pool.done == Pool.bands) Pool.finished.notify_one();
-        }
+        if (ran > 0 && Pool.done.fetch_add(ran, std::memory_order_acq_rel) + ran == Pool.bands)
+            Pool.finished.notify_one();
     }
 }
 
@@ -158,6 +180,7 @@ void StopWorkers() {
     {
         std::lock_guard<std::mutex> l(Pool.lock);
         Pool.stopping = true;
+        Pool.published.fetch_add(1, std::memory_order_release);
     }
     Pool.wake.notify_all();
     for (int i = 0; i < Pool.threads - 1; i++) Pool.helpers[i].join();
@@ -193,14 +216,16 @@ void RunBands(int rows, BandFunction fn, void* context) {
         Pool.context = context;
         Pool.rows = rows;
         Pool.bands = bands;
-        Pool.done = 0;
+        Pool.done.store(0, std::memory_order_relaxed);
         Pool.claim.store((uint64_t)gen << 32, std::memory_order_relaxed);
+        Pool.published.store(gen, std::memory_order_release);
     }
     Pool.wake.notify_all();
     int ran = RunClaimedBands(gen, fn, context, rows, bands);
+    Pool.done.fetch_add(ran, std::memory_order_acq_rel);
+    SpinWhile([&] { return Pool.done.load(std::memory_order_acquire) != bands; });
     std::unique_lock<std::mutex> lk(Pool.lock);
-    Pool.done += ran;
-    Pool.finished.wait(lk, [&] { return Pool.done == bands; });
+    Pool.finished.wait(lk, [&] { return Pool.done.load(std::memory_order_acquire) == bands; });
 }
 
 #endif
