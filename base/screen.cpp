@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/msgbox.h"
+#include "base/workers.h"
 
 int ScreenWidth = ScreenSizes[kDefaultScreenSize].width;
 int ScreenHeight = ScreenSizes[kDefaultScreenSize].height;
@@ -22,7 +23,13 @@ int AllocScreen() {
     return 1;
 }
 
+// Rows y0..y1-1 of the Screen to zero: the clear runs in bands on the
+// worker pool like the rest of the frame.
+static void ClearRows(void*, int y0, int y1) {
+    memset(Screen.pixels + (size_t)y0 * Screen.width, 0,
+           sizeof(uint32_t) * (size_t)Screen.width * (size_t)(y1 - y0));
+}
+
 void ClearScreen() {
-    if (Screen.pixels)
-        memset(Screen.pixels, 0, sizeof(uint32_t) * (size_t)Screen.width * (size_t)Screen.height);
+    if (Screen.pixels) RunPixelBands(Screen.height, Screen.width, ClearRows, nullptr);
 }

@@ -1,13 +1,42 @@
 #!/bin/bash
-# Runs the whole show through the offline renderer at 640x480 and 1280x1024
-# and prints each part's frame-time table (ClearScreen plus the part's render,
-# on the monotonic clock; PNG and video writing excluded).
-# Usage: bash bench/capture_stats.sh [BUILD_DIR] [FPS]
+# Runs the whole show through the offline renderer at 1280x1024 twice, with
+# one drawing thread and with one per core (VORMARK_THREADS), and prints each
+# part's mean frame time (ClearScreen plus the part's render, on the
+# monotonic clock; PNG and video writing excluded) as a multiple of one
+# whole-frame memcpy timed in the same run, the speed-up, the load time and
+# the whole run's real-time factor (show time / wall time, load included).
+# Usage: bash bench/capture_stats.sh [BUILD_DIR] [FPS] [SIZE]
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
 FPS=${2:-60}
+SIZE=${3:-1280x1024}
+CORES=$(nproc)
 cd "$BUILD"
-for size in 640x480 1280x1024; do
-  echo "== $size at $FPS fps"
-  ./vormark-capture --size "$size" --fps "$FPS" --stats 2>/dev/null | grep -E '^(load_ms|part )'
+OUT=$(mktemp -d)
+trap 'rm -rf "$OUT"' EXIT
+for threads in 1 "$CORES"; do
+  start=$(date +%s.%N)
+  VORMARK_THREADS=$threads ./vormark-capture --size "$SIZE" --fps "$FPS" --stats 2>/dev/null |
+    grep -E '^(load_ms|threads|memcpy_ms|part )' >"$OUT/$threads.txt"
+  end=$(date +%s.%N)
+  echo "wall $(awk "BEGIN{print $end - $start}")" >>"$OUT/$threads.txt"
 done
+echo "== $SIZE at $FPS fps: mean frame time / one frame's memcpy, 1 thread and $CORES"
+awk -v fps="$FPS" -v cores="$CORES" '
+  FNR == 1 { run++ }
+  $1 == "memcpy_ms" { copy[run] = $2 }
+  $1 == "load_ms" { load[run] = $2 }
+  $1 == "wall" { wall[run] = $2 }
+  $1 == "part" { name[$2] = $3; mean[run, $2] = $7; frames[run] += $5; seen[$2] = 1 }
+  END {
+    printf "%-4s %-11s %9s %9s %8s\n", "part", "name", "1 thread", cores " threads", "speed-up"
+    for (p = 0; p <= 10; p++) {
+      if (!seen[p]) continue
+      a = mean[1, p] / copy[1]; b = mean[2, p] / copy[2]
+      printf "%-4d %-11s %8.1fx %8.1fx %7.2fx\n", p, name[p], a, b, (b > 0 ? mean[1, p] / mean[2, p] : 0)
+    }
+    printf "memcpy_ms  %9.4f %9.4f\n", copy[1], copy[2]
+    printf "load_ms    %9.1f %9.1f\n", load[1], load[2]
+    printf "real time  %8.1fx %8.1fx  (show time / wall time, load included)\n",
+      frames[1] / fps / wall[1], frames[2] / fps / wall[2]
+  }' "$OUT/1.txt" "$OUT/$CORES.txt"

@@ -4,6 +4,7 @@
 
 #include "base/cpu.h"
 #include "base/sse2.h"
+#include "base/workers.h"
 
 // Each converter runs a SIMD loop over blocks of pixels and finishes the row
 // (0 to 7 pixels) with the scalar formula of the same layout, so every row
@@ -191,4 +192,25 @@ PixelConverter SelectConverter(int bits, uint32_t r, uint32_t g, uint32_t b) {
     for (const Row& row : table)
         if (row.bits == bits && row.r == r && row.g == g && row.b == b) return row.c;
     return nullptr;
+}
+
+// One frame's conversion as the bands see it.
+struct ConvertJob {
+    PixelConverter convert;  // the row converter
+    const uint32_t* src;     // the frame's first pixel
+    int width;               // pixels per row
+    uint8_t* dst;            // the first output row
+    int pitch;               // bytes from one output row to the next
+};
+
+static void ConvertBand(void* c, int y0, int y1) {
+    const ConvertJob& j = *(const ConvertJob*)c;
+    for (int y = y0; y < y1; y++)
+        j.convert(j.src + (size_t)y * j.width, j.dst + (size_t)y * j.pitch, j.width);
+}
+
+void ConvertFrame(PixelConverter convert, const uint32_t* src, int width, int height,
+                  uint8_t* dst, int pitch) {
+    ConvertJob j{convert, src, width, dst, pitch};
+    RunPixelBands(height, width, ConvertBand, &j);
 }

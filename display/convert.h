@@ -18,3 +18,8 @@ void Convert32To15BGR555(const uint32_t* src, uint8_t* dst, int count);
 // nullptr when there is none.
 PixelConverter SelectConverter(int bits, uint32_t redMask, uint32_t greenMask,
                                uint32_t blueMask);
+
+// Converts a whole frame of width x height pixels (rows one after another)
+// into rows `pitch` bytes apart at dst, in bands of rows on the worker pool.
+void ConvertFrame(PixelConverter convert, const uint32_t* src, int width, int height,
+                  uint8_t* dst, int pitch);

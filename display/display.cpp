@@ -140,13 +140,7 @@ int UpdateDisplay(const uint32_t* pixels) {
     void* dst = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(Display.texture, nullptr, &dst, &pitch) != 0) return 0;
-    const uint32_t* src = pixels;
-    uint8_t* row = (uint8_t*)dst;
-    for (int y = 0; y < Display.height; y++) {
-        Display.converter(src, row, Display.width);
-        src += Display.width;
-        row += pitch;
-    }
+    ConvertFrame(Display.converter, pixels, Display.width, Display.height, (uint8_t*)dst, pitch);
     SDL_UnlockTexture(Display.texture);
     SDL_SetRenderDrawColor(Display.renderer, 0, 0, 0, 255);
     SDL_RenderClear(Display.renderer);

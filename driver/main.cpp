@@ -9,6 +9,7 @@
 
 #include "base/env_flag.h"
 #include "base/msgbox.h"
+#include "base/workers.h"
 #include "display/display.h"
 #include "driver/demo.h"
 #include "driver/demo_step.h"
@@ -95,6 +96,8 @@ int main(int argc, char** argv) {
     }
     if (ExitRequested) return 0;
 
+    // The frames are drawn on every core (VORMARK_THREADS=N sets how many).
+    StartWorkers();
     if (!OpenDisplay("Vormark  -  Talvren ", ScreenWidth, ScreenHeight, WindowedMode)) {
         char text[600];
         snprintf(text, sizeof(text), "cannot open the display: %s", DisplayError());

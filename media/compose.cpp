@@ -6,6 +6,7 @@
 #include "base/cpu.h"
 #include "base/screen.h"
 #include "base/sse2.h"
+#include "base/workers.h"
 #include "media/compose_ref.h"
 
 // Each SIMD loop below takes four pixels (16 bytes) per step: the bytes are
@@ -200,9 +201,57 @@ static void AddRun(uint32_t* d, const uint32_t* s, size_t n) {
     for (; i < n; i++) d[i] = RefAddPixel(s[i], d[i]);
 }
 
+// Every operation below works on each pixel on its own, so it runs in bands
+// of rows on the worker pool (base/workers.h): the bits do not depend on how
+// the rows are split.
+
+// One whole-image operation as the bands see it.
+struct ComposeJob {
+    uint32_t* dest;        // first pixel of the destination rectangle
+    const uint32_t* src;   // first pixel of the source rectangle, or nullptr
+    int destStride;        // pixels from one destination row to the next
+    int srcStride;         // pixels from one source row to the next
+    int width;             // pixels per row of the rectangle
+    size_t limit;          // pixels processed when the rows are one run (rows * width or less)
+    bool oneRun;           // the rectangle is whole images of one size: rows are one run
+    uint32_t value;        // fill value or fade colour
+    uint32_t factor;       // fade or crossfade factor
+};
+
+// Calls run(d, s, n) for the rows y0..y1-1 of the job: one call over the
+// band's part of the run, or one per row.
+template <class Run>
+static void ForBandRows(const ComposeJob& j, int y0, int y1, Run run) {
+    if (j.oneRun) {
+        size_t a = (size_t)y0 * j.width, b = (size_t)y1 * j.width;
+        if (b > j.limit) b = j.limit;
+        if (b > a) run(j.dest + a, j.src ? j.src + a : nullptr, b - a);
+        return;
+    }
+    for (int y = y0; y < y1; y++)
+        run(j.dest + (size_t)y * j.destStride, j.src ? j.src + (size_t)y * j.srcStride : nullptr,
+            (size_t)j.width);
+}
+
+static ComposeJob WholeImage(Image& image) {
+    ComposeJob j{};
+    j.dest = image.pixels;
+    j.destStride = j.srcStride = j.width = image.width;
+    j.limit = (size_t)image.width * image.height;
+    j.oneRun = true;
+    return j;
+}
+
+static void FillBand(void* c, int y0, int y1) {
+    const ComposeJob& j = *(const ComposeJob*)c;
+    ForBandRows(j, y0, y1, [&](uint32_t* d, const uint32_t*, size_t n) { FillRun(d, n, j.value); });
+}
+
 void FillImage(Image& image, uint32_t value) {
     if (IsEmpty(image)) return;
-    FillRun(image.pixels, (size_t)image.width * image.height, value);
+    ComposeJob j = WholeImage(image);
+    j.value = value;
+    RunPixelBands(image.height, image.width, FillBand, &j);
 }
 
 void PutPixel(Image& image, int x, int y, uint32_t value) {
@@ -210,12 +259,33 @@ void PutPixel(Image& image, int x, int y, uint32_t value) {
         image.pixels[(size_t)y * image.width + x] = value;
 }
 
+static void BlendBand(void* c, int y0, int y1) {
+    const ComposeJob& j = *(const ComposeJob*)c;
+    ForBandRows(j, y0, y1, [](uint32_t* d, const uint32_t* s, size_t n) { BlendRun(d, s, n); });
+}
+
+static void CopyBand(void* c, int y0, int y1) {
+    const ComposeJob& j = *(const ComposeJob*)c;
+    ForBandRows(j, y0, y1, [](uint32_t* d, const uint32_t* s, size_t n) { memmove(d, s, n * 4); });
+}
+
+// The rectangle of w x h pixels at (x, y) of dest and (sx, sy) of source.
+static ComposeJob Rectangle(Image& dest, const Image& source, int x, int y, int sx, int sy,
+                            int w) {
+    ComposeJob j{};
+    j.dest = dest.pixels + (size_t)y * dest.width + x;
+    j.src = source.pixels + (size_t)sy * source.width + sx;
+    j.destStride = dest.width;
+    j.srcStride = source.width;
+    j.width = w;
+    return j;
+}
+
 void AlphaBlendRows(Image& dest, const Image& source, int x, int y, int sx, int sy, int w,
                     int h) {
     if (w <= 0) return;
-    for (int i = 0; i < h; i++)
-        BlendRun(dest.pixels + (size_t)(y + i) * dest.width + x,
-                 source.pixels + (size_t)(sy + i) * source.width + sx, (size_t)w);
+    ComposeJob j = Rectangle(dest, source, x, y, sx, sy, w);
+    RunPixelBands(h, w, BlendBand, &j);
 }
 
 void DrawImage(Image& dest, const Image& source, int x, int y) {
@@ -227,17 +297,25 @@ void DrawImage(Image& dest, const Image& source, int x, int y) {
     if (y < 0) { sy -= y; h += y; y = 0; }
     if (w <= 0 || h <= 0) return;
     if (!source.hasAlpha) {
-        for (int i = 0; i < h; i++)
-            memcpy(dest.pixels + (size_t)(y + i) * dest.width + x,
-                   source.pixels + (size_t)(sy + i) * source.width + sx, (size_t)w * 4);
+        ComposeJob j = Rectangle(dest, source, x, y, sx, sy, w);
+        RunPixelBands(h, w, CopyBand, &j);
     } else {
         AlphaBlendRows(dest, source, x, y, sx, sy, w, h);
     }
 }
 
+static void FadeBand(void* c, int y0, int y1) {
+    const ComposeJob& j = *(const ComposeJob*)c;
+    ForBandRows(j, y0, y1,
+                [&](uint32_t* d, const uint32_t*, size_t n) { FadeRun(d, n, j.factor, j.value); });
+}
+
 void FadeToColor(Image& image, int factor, uint32_t colour) {
     if (IsEmpty(image)) return;
-    FadeRun(image.pixels, (size_t)image.width * image.height, (uint32_t)factor & 0xFF, colour);
+    ComposeJob j = WholeImage(image);
+    j.factor = (uint32_t)factor & 0xFF;
+    j.value = colour;
+    RunPixelBands(image.height, image.width, FadeBand, &j);
 }
 
 // Images of the same size are processed as one run of pixels. Images of
@@ -249,44 +327,54 @@ static bool SameSize(const Image& a, const Image& b) {
     return a.width == b.width && a.height == b.height;
 }
 
+// The rectangle two images meeting at their top-left corners both cover,
+// or (same size) the whole images as one run.
+static ComposeJob Overlap(Image& dest, const Image& source, int* rows) {
+    ComposeJob j{};
+    j.dest = dest.pixels;
+    j.src = source.pixels;
+    j.destStride = dest.width;
+    j.srcStride = source.width;
+    j.oneRun = SameSize(dest, source);
+    j.width = dest.width < source.width ? dest.width : source.width;
+    *rows = dest.height < source.height ? dest.height : source.height;
+    j.limit = (size_t)j.width * *rows;
+    return j;
+}
+
+static void CrossfadeBand(void* c, int y0, int y1) {
+    const ComposeJob& j = *(const ComposeJob*)c;
+    ForBandRows(j, y0, y1, [&](uint32_t* d, const uint32_t* s, size_t n) {
+        if (j.factor >= 255)
+            memmove(d, s, n * 4);
+        else
+            CrossfadeRun(d, s, n, j.factor);
+    });
+}
+
 void CrossfadeImage(Image& dest, const Image& source, int factor) {
     if (IsEmpty(dest) || IsEmpty(source)) return;
     int f = (int16_t)(uint16_t)(factor & 0xFFFF);
     if (f < 0) return;
-    if (SameSize(dest, source)) {
-        size_t n = (size_t)dest.width * dest.height;
-        if (f >= 255)
-            memmove(dest.pixels, source.pixels, n * 4);
-        else
-            CrossfadeRun(dest.pixels, source.pixels, n, (uint32_t)f);
-        return;
-    }
-    int w = dest.width < source.width ? dest.width : source.width;
-    int h = dest.height < source.height ? dest.height : source.height;
-    for (int y = 0; y < h; y++) {
-        uint32_t* d = dest.pixels + (size_t)y * dest.width;
-        const uint32_t* s = source.pixels + (size_t)y * source.width;
-        if (f >= 255)
-            memmove(d, s, (size_t)w * 4);
-        else
-            CrossfadeRun(d, s, (size_t)w, (uint32_t)f);
-    }
+    int rows;
+    ComposeJob j = Overlap(dest, source, &rows);
+    j.factor = (uint32_t)f;
+    RunPixelBands(rows, j.width, CrossfadeBand, &j);
+}
+
+static void AddBand(void* c, int y0, int y1) {
+    const ComposeJob& j = *(const ComposeJob*)c;
+    ForBandRows(j, y0, y1, [](uint32_t* d, const uint32_t* s, size_t n) { AddRun(d, s, n); });
 }
 
 // Same size: (pixels / 2) pairs, so an odd last pixel stays as it is.
 // Different sizes: every pixel of the rectangle both cover, row by row.
 void AddImage(const Image& source, Image& dest) {
     if (IsEmpty(source) || IsEmpty(dest)) return;
-    if (SameSize(source, dest)) {
-        size_t n = (size_t)source.width * source.height;
-        AddRun(dest.pixels, source.pixels, (n / 2) * 2);
-        return;
-    }
-    int w = dest.width < source.width ? dest.width : source.width;
-    int h = dest.height < source.height ? dest.height : source.height;
-    for (int y = 0; y < h; y++)
-        AddRun(dest.pixels + (size_t)y * dest.width, source.pixels + (size_t)y * source.width,
-               (size_t)w);
+    int rows;
+    ComposeJob j = Overlap(dest, source, &rows);
+    if (j.oneRun) j.limit = (j.limit / 2) * 2;
+    RunPixelBands(rows, j.width, AddBand, &j);
 }
 
 void ScaleImage(Image& image, float fx, float fy) {

@@ -7,6 +7,7 @@
 #include "base/fmath.h"
 #include "base/screen.h"
 #include "base/sse2.h"
+#include "base/workers.h"
 
 // Arithmetic right shift of a wrapped 32-bit value (GCC and Clang shift
 // signed values arithmetically; the conversion to int32_t is modulo 2^32).
@@ -167,13 +168,25 @@ __attribute__((target("avx2"))) static void CastRays4(TunnelSample* out, int i, 
 }
 #endif
 
-void BuildTunnelGrid(TunnelGrid& grid, float originX, float originY, float originZ,
-                     float offsetX, float offsetY) {
+// One grid build as the bands see it.
+struct GridJob {
+    TunnelGrid* grid;                   // the grid filled
+    float originX, originY, originZ;    // the rays' origin
+    float offsetX, offsetY;             // the vanishing point's offset
+};
+
+// Grid rows j0..j1-1; every sample is cast on its own, so bands of rows give
+// the same samples as one pass.
+static void BuildGridBand(void* c, int j0, int j1) {
+    const GridJob& g = *(const GridJob*)c;
+    TunnelGrid& grid = *g.grid;
+    float originX = g.originX, originY = g.originY, originZ = g.originZ;
+    float offsetX = g.offsetX, offsetY = g.offsetY;
 #if VORMARK_AVX2
     bool avx2 = UseAVX2() && sizeof(TunnelSample) == 8;
     float qc = originX * originX + originY * originY - 128.0f * 128.0f;
 #endif
-    for (int j = 0; j < grid.rows; j++) {
+    for (int j = j0; j < j1; j++) {
         TunnelSample* row = grid.samples + j * grid.columns;
         int i = 0;
 #if VORMARK_AVX2
@@ -184,6 +197,12 @@ void BuildTunnelGrid(TunnelGrid& grid, float originX, float originY, float origi
         for (; i < grid.columns; i++)
             row[i] = CastTunnelRay(originX, originY, originZ, offsetX, offsetY, 8 * i, 8 * j);
     }
+}
+
+void BuildTunnelGrid(TunnelGrid& grid, float originX, float originY, float originZ,
+                     float offsetX, float offsetY) {
+    GridJob g{&grid, originX, originY, originZ, offsetX, offsetY};
+    RunBands(grid.rows, BuildGridBand, &g);
 }
 
 void DrawTunnelBlock(Image& target, const Image& texture, int x0, int y0, TunnelSample tl,
@@ -280,18 +299,38 @@ static void DrawRowScalar(uint32_t* row, const uint32_t* texels, const uint32_t*
         DrawSpan8(row + 8 * bx, texels, edgeU[bx], edgeU[bx + 1], edgeV[bx], edgeV[bx + 1]);
 }
 
-void DrawTunnelGrid(Image& target, const Image& texture, TunnelGrid& grid) {
-    if (IsEmpty(texture) || texture.width < 256 || texture.height < 256) return;
-    if (!grid.samples || IsEmpty(target)) return;
-    int blockColumns = grid.columns - 1, blockRows = grid.rows - 1;
-    if (target.width < 8 * blockColumns || target.height < 8 * blockRows) return;
-    const uint32_t* texels = texture.pixels;
+// The widest grid whose block rows are drawn in bands, each band with its
+// edge rows on its own stack (wider grids draw in one pass with the grid's).
+static constexpr int kBandedColumns = 1024;
+
+// One grid drawing as the bands see it.
+struct DrawJob {
+    Image* target;          // the image drawn into
+    const uint32_t* texels; // the texture, 256 texels a row
+    TunnelGrid* grid;       // the samples
+};
+
+// Block rows by0..by1-1. Every pixel is formed from the four samples around
+// it alone, so bands of block rows give the same pixels as one pass.
+static void DrawGridBand(void* c, int by0, int by1) {
+    const DrawJob& d = *(const DrawJob*)c;
+    Image& target = *d.target;
+    TunnelGrid& grid = *d.grid;
+    const uint32_t* texels = d.texels;
+    int blockColumns = grid.columns - 1;
+    uint32_t* edgeDepth = grid.edgeDepth;
+    uint32_t* edgeAngle = grid.edgeAngle;
+    uint32_t ownDepth[kBandedColumns], ownAngle[kBandedColumns];
+    if (grid.columns <= kBandedColumns) {
+        edgeDepth = ownDepth;
+        edgeAngle = ownAngle;
+    }
 #if VORMARK_AVX2
     // Interleaved edges for the AVX2 rows; wider grids take the scalar rows.
-    uint32_t edges[2 * 1024];
-    bool avx2 = UseAVX2() && sizeof(TunnelSample) == 8 && grid.columns <= 1024;
+    uint32_t edges[2 * kBandedColumns];
+    bool avx2 = UseAVX2() && sizeof(TunnelSample) == 8 && grid.columns <= kBandedColumns;
 #endif
-    for (int by = 0; by < blockRows; by++) {
+    for (int by = by0; by < by1; by++) {
         const TunnelSample* top = grid.samples + by * grid.columns;
         const TunnelSample* bottom = top + grid.columns;
 #if VORMARK_AVX2
@@ -305,13 +344,25 @@ void DrawTunnelGrid(Image& target, const Image& texture, TunnelGrid& grid) {
             for (int c = 0; c < grid.columns; c++) {
                 uint32_t stepU = (uint32_t)bottom[c].depth - (uint32_t)top[c].depth;
                 uint32_t stepV = (uint32_t)bottom[c].angle - (uint32_t)top[c].angle;
-                grid.edgeDepth[c] = ((uint32_t)top[c].depth << 16) + Sar(((uint32_t)i * stepU) << 16, 3);
-                grid.edgeAngle[c] = ((uint32_t)top[c].angle << 16) + Sar(((uint32_t)i * stepV) << 16, 3);
+                edgeDepth[c] = ((uint32_t)top[c].depth << 16) + Sar(((uint32_t)i * stepU) << 16, 3);
+                edgeAngle[c] = ((uint32_t)top[c].angle << 16) + Sar(((uint32_t)i * stepV) << 16, 3);
             }
             uint32_t* row = target.pixels + (size_t)(8 * by + i) * target.width;
-            DrawRowScalar(row, texels, grid.edgeDepth, grid.edgeAngle, blockColumns);
+            DrawRowScalar(row, texels, edgeDepth, edgeAngle, blockColumns);
         }
     }
+}
+
+void DrawTunnelGrid(Image& target, const Image& texture, TunnelGrid& grid) {
+    if (IsEmpty(texture) || texture.width < 256 || texture.height < 256) return;
+    if (!grid.samples || IsEmpty(target)) return;
+    int blockColumns = grid.columns - 1, blockRows = grid.rows - 1;
+    if (target.width < 8 * blockColumns || target.height < 8 * blockRows) return;
+    DrawJob d{&target, texture.pixels, &grid};
+    if (grid.columns <= kBandedColumns)
+        RunBands(blockRows, DrawGridBand, &d);
+    else
+        DrawGridBand(&d, 0, blockRows);
 }
 
 void DrawTunnel(Image& target, const Image& texture, TunnelGrid& grid, const TunnelView& view) {

@@ -12,6 +12,7 @@
 #include "base/cpu.h"
 #include "base/screen.h"
 #include "base/sse2.h"
+#include "base/workers.h"
 
 namespace {
 
@@ -129,6 +130,68 @@ int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 bool Usable(const Image& image) { return !IsEmpty(image); }
 
+// One horizontal blur as the bands see it.
+struct HorizontalJob {
+    uint32_t* pixels;      // the image's first pixel
+    int width;             // pixels per row
+    const Segment* left;   // the left half's columns
+    const Segment* right;  // the right half's columns
+    uint32_t mix;          // weight
+};
+
+void HorizontalBand(void* c, int y0, int y1) {
+    const HorizontalJob& j = *(const HorizontalJob*)c;
+    for (int y = y0; y < y1; y++) {
+        uint32_t* row = j.pixels + (size_t)y * j.width;
+        MixSegment(row, row, *j.left, j.mix);
+        MixSegment(row, row, *j.right, j.mix);
+    }
+}
+
+// One radial blur as the bands see it: the four quadrants.
+struct RadialJob {
+    uint32_t* pixels;                // the image's first pixel
+    int width, height;               // its size
+    int cy;                          // the centre row
+    int step;                        // fraction of the distance, 1/65536
+    uint32_t mix;                    // weight
+    const Segment* leftFromZero;     // columns of the top-left quadrant
+    const Segment* leftFromStep;     // columns of the bottom-left quadrant
+    const Segment* right;            // columns of the right quadrants
+};
+
+// Quadrant q of the radial blur: 0 top-left, 1 top-right, 2 bottom-right,
+// 3 bottom-left.
+void RadialQuadrant(const RadialJob& j, int q) {
+    auto rowAt = [&](int y) { return j.pixels + (size_t)y * j.width; };
+    const int step = j.step, cy = j.cy;
+    if (q == 0) {
+        // Top-left: rows cy..1, accY from 0 falling by step.
+        int64_t accY = 0;
+        for (int y = cy; y >= 1; y--, accY -= step)
+            MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), *j.leftFromZero, j.mix);
+    } else if (q == 1) {
+        // Top-right: rows cy..1, accY from step falling by step.
+        int64_t accY = step;
+        for (int y = cy; y >= 1; y--, accY -= step)
+            MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), *j.right, j.mix);
+    } else if (q == 2) {
+        // Bottom-right: rows cy+1..h-1, accY from step rising by step.
+        int64_t accY = step;
+        for (int y = cy + 1; y < j.height; y++, accY += step)
+            MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), *j.right, j.mix);
+    } else {
+        // Bottom-left: rows cy+1..h-1, columns cx..1 with accX from step.
+        int64_t accY = step;
+        for (int y = cy + 1; y < j.height; y++, accY += step)
+            MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), *j.leftFromStep, j.mix);
+    }
+}
+
+void RadialBand(void* c, int q0, int q1) {
+    for (int q = q0; q < q1; q++) RadialQuadrant(*(const RadialJob*)c, q);
+}
+
 }  // namespace
 
 void HorizontalZoomBlurImage(Image& image, int cx, int step, int weight) {
@@ -140,12 +203,10 @@ void HorizontalZoomBlurImage(Image& image, int cx, int step, int weight) {
     Segment left = LeftSegment(gLeftFromZero, w, cx, 0, step);
     Segment right = RightSegment(gRight, w, cx + 1, step, step);
     // Rows are independent, so each row's left half and then its right half
-    // give the same result as all left halves before all right halves.
-    for (int y = 0; y < h; y++) {
-        uint32_t* row = image.pixels + (size_t)y * w;
-        MixSegment(row, row, left, mix);
-        MixSegment(row, row, right, mix);
-    }
+    // give the same result as all left halves before all right halves, and
+    // the rows can be mixed in bands on the worker pool.
+    HorizontalJob j{image.pixels, w, &left, &right, mix};
+    RunPixelBands(h, w, HorizontalBand, &j);
 }
 
 void RadialZoomBlurImage(Image& image, int cx, int cy, int step, int weight) {
@@ -158,25 +219,18 @@ void RadialZoomBlurImage(Image& image, int cx, int cy, int step, int weight) {
     Segment leftFromZero = LeftSegment(gLeftFromZero, w, cx, 0, step);
     Segment leftFromStep = LeftSegment(gLeftFromStep, w, cx, step, step);
     Segment right = RightSegment(gRight, w, cx + 1, step, step);
-    uint32_t* pixels = image.pixels;
-    auto rowAt = [&](int y) { return pixels + (size_t)y * w; };
-
-    // Top-left: rows cy..1, accY from 0 falling by step.
-    int64_t accY = 0;
-    for (int y = cy; y >= 1; y--, accY -= step)
-        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), leftFromZero, mix);
-    // Top-right: rows cy..1, accY from step falling by step.
-    accY = step;
-    for (int y = cy; y >= 1; y--, accY -= step)
-        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), right, mix);
-    // Bottom-right: rows cy+1..h-1, accY from step rising by step.
-    accY = step;
-    for (int y = cy + 1; y < h; y++, accY += step)
-        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), right, mix);
-    // Bottom-left: rows cy+1..h-1, columns cx..1 with accX from step.
-    accY = step;
-    for (int y = cy + 1; y < h; y++, accY += step)
-        MixSegment(rowAt(y), rowAt(y - WholeOffset(accY)), leftFromStep, mix);
+    RadialJob j{image.pixels, w, h, cy, step, mix, &leftFromZero, &leftFromStep, &right};
+    // Below a whole step, every pixel's nearer pixel lies in its own
+    // quadrant (the right quadrants start at column cx + 1 and read no
+    // column left of it, the bottom ones likewise below row cy), so the four
+    // quadrants are independent and run side by side on the worker pool. A
+    // whole step (65536) reads across: the right quadrants read column cx,
+    // the bottom ones row cy, which the quadrants before them have mixed, so
+    // they run one after the other.
+    if (step < 65536 && (long long)w * h >= 128 * 128)
+        RunBands(4, RadialBand, &j);
+    else
+        RadialBand(&j, 0, 4);
 }
 
 void RadialZoomBlur(int cx, int cy, int step, int weight) {

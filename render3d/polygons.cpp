@@ -1,5 +1,6 @@
 #include "render3d/polygons.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "base/screen.h"
+#include "base/workers.h"
 #include "media/compose.h"
 #include "render3d/raster.h"
 
@@ -202,12 +204,68 @@ static bool InsideTarget(const PolyVertex& v, float maxX, float maxY) {
     return v.sx > 0.0f && v.sx < maxX && v.sy > 0.0f && v.sy < maxY;
 }
 
+// Bresenham with both endpoints, writing only rows firstRow..endRow-1.
+static void DrawLineRows(int x0, int y0, int x1, int y1, uint32_t colour, int firstRow,
+                         int endRow);
+
+// Makes room for one more triangle in the frame's draw list; false when
+// memory runs out. The list grows only when a frame has more triangles than
+// any frame before it.
+static bool RoomForDrawItem() {
+    RendererState& r = Renderer;
+    if (r.drawCount < r.drawCapacity) return true;
+    int capacity = r.drawCapacity ? 2 * r.drawCapacity : 4096;
+    DrawItem* items = (DrawItem*)realloc(r.drawList, sizeof(DrawItem) * (size_t)capacity);
+    if (items) r.drawList = items;
+    RowSpan* rows = (RowSpan*)realloc(r.drawRows, sizeof(RowSpan) * (size_t)capacity);
+    if (rows) r.drawRows = rows;
+    if (!items || !rows) return false;
+    r.drawCapacity = capacity;
+    return true;
+}
+
+static bool SharesPixels(const Image* texture, const Image& target) {
+    return texture && texture->pixels == target.pixels;
+}
+
+// Draws the listed triangles, in order, into the rows y0..y1-1 of the
+// target. A pixel receives the same writes in the same order whatever the
+// band, so every split of the rows gives the same image.
+static void DrawListBand(void* context, int y0, int y1) {
+    (void)context;
+    const RendererState& r = Renderer;
+    RasterState state = RasterStateOf(r);
+    state.firstRow = y0;
+    state.endRow = y1;
+    for (int i = 0; i < r.drawCount; i++) {
+        if (r.drawRows[i].endRow <= y0 || r.drawRows[i].firstRow >= y1) continue;
+        const DrawItem& item = r.drawList[i];
+        if (item.tex0) {
+            if (item.tex1)
+                DrawTriangleTex2(state, *item.tex0, *item.tex1, item.tri);
+            else
+                DrawTriangleTex(state, *item.tex0, item.tri);
+        }
+        if (item.outline) {
+            for (int j = 0; j < 3; j++) {
+                const PolyVertex& p = item.tri[j];
+                const PolyVertex& q = item.tri[(j + 1) % 3];
+                DrawLineRows((int)p.sx, (int)p.sy, (int)q.sx, (int)q.sy, 0xFFFFFFFFu, y0, y1);
+            }
+        }
+    }
+}
+
 void DrawSortedPolygons() {
     RendererState& r = Renderer;
     static const int kPlaneOrder[5] = {4, 1, 2, 3, 0};
     const float maxX = (float)(r.target.width - 1), maxY = (float)(r.target.height - 1);
-    // The rasterizers see the render state only through this record.
-    const RasterState state = RasterStateOf(r);
+    // First every visible triangle is clipped, projected and listed in
+    // drawing order; then the list is drawn in bands of rows on the worker
+    // pool, each band drawing every triangle that reaches it, clipped to its
+    // rows.
+    r.drawCount = 0;
+    bool feedback = false;  // a texture is the target itself: one band reads another's rows
     for (int k = 0; k < r.sortCount; k++) {
         const SortEntry& e = r.sortList[k];
         PolyVertex a[kClipMax], b[kClipMax];
@@ -230,6 +288,9 @@ void DrawSortedPolygons() {
         const Image* tex0 = e.texture != -1 ? TextureAt(e.texture) : nullptr;
         const Image* tex1 = layer1 != -1 ? TextureAt(layer1) : nullptr;
         bool fill = tex0 && (layer1 == -1 || tex1);
+        if (!fill && !e.outline) continue;
+        if (fill && (SharesPixels(tex0, r.target) || SharesPixels(tex1, r.target)))
+            feedback = true;
 
         // The whole fan: a triangle cut by the five planes can have up to
         // eight corners, and every piece of it is drawn.
@@ -238,24 +299,33 @@ void DrawSortedPolygons() {
             if (!InsideTarget(tri[0], maxX, maxY) || !InsideTarget(tri[1], maxX, maxY) ||
                 !InsideTarget(tri[2], maxX, maxY))
                 continue;
-            if (fill) {
-                if (tex1)
-                    DrawTriangleTex2(state, *tex0, *tex1, tri);
-                else
-                    DrawTriangleTex(state, *tex0, tri);
-            }
-            if (e.outline) {
-                for (int j = 0; j < 3; j++) {
-                    const PolyVertex& p = tri[j];
-                    const PolyVertex& q = tri[(j + 1) % 3];
-                    DrawLine((int)p.sx, (int)p.sy, (int)q.sx, (int)q.sy, 0xFFFFFFFFu);
-                }
-            }
+            if (!RoomForDrawItem()) break;
+            DrawItem& item = r.drawList[r.drawCount];
+            memcpy(item.tri, tri, sizeof(tri));
+            item.tex0 = fill ? tex0 : nullptr;
+            item.tex1 = fill ? tex1 : nullptr;
+            item.outline = e.outline;
+            // Every vertex lies strictly inside the target: the fill's rows
+            // run from the top vertex's row rounded up to the bottom's, the
+            // edges' from the rows the vertices truncate to.
+            float top = std::min(tri[0].sy, std::min(tri[1].sy, tri[2].sy));
+            float bottom = std::max(tri[0].sy, std::max(tri[1].sy, tri[2].sy));
+            r.drawRows[r.drawCount] = {(int)top, (int)bottom + 2};
+            r.drawCount++;
         }
     }
+    if (feedback)
+        DrawListBand(nullptr, 0, r.target.height);
+    else
+        RunPixelBands(r.target.height, r.target.width, DrawListBand, nullptr);
 }
 
 void DrawLine(int x0, int y0, int x1, int y1, uint32_t colour) {
+    DrawLineRows(x0, y0, x1, y1, colour, 0, Renderer.target.height);
+}
+
+static void DrawLineRows(int x0, int y0, int x1, int y1, uint32_t colour, int firstRow,
+                         int endRow) {
     int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     bool alongX = dx >= dy;
     if (alongX ? x0 > x1 : y0 > y1) {
@@ -268,7 +338,7 @@ void DrawLine(int x0, int y0, int x1, int y1, uint32_t colour) {
     int err = 2 * dmin - dmaj;
     int x = x0, y = y0;
     for (int i = 0; i <= dmaj; i++) {
-        PutPixel(Renderer.target, x, y, colour);
+        if (y >= firstRow && y < endRow) PutPixel(Renderer.target, x, y, colour);
         if (alongX) x++; else y++;
         if (err < 0) {
             err += 2 * dmin;

@@ -33,11 +33,16 @@ struct RasterState {
     Image target;      // the image the rows are written into
     int blendMode;     // R3D_COPY stores; a combiner mode mixes with the target
     int layerCombine;  // how the layer-1 texel combines into the layer-0 texel
+    // The band of target rows written, firstRow <= y < endRow: the whole
+    // target, or one band of it when the frame is drawn on several threads.
+    // A row's pixels are the same whichever band draws them.
+    int firstRow, endRow;
 };
 
-// The pipeline's current state as a RasterState (taken once per flush).
+// The pipeline's current state as a RasterState over the whole target
+// (taken once per flush).
 inline RasterState RasterStateOf(const RendererState& r) {
-    return {r.target, r.blendMode, r.layerCombine};
+    return {r.target, r.blendMode, r.layerCombine, 0, r.target.height};
 }
 
 // One half-triangle for a span routine: edges, steps, textures and state.

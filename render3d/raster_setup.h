@@ -147,31 +147,52 @@ inline bool RunInside(const TexelBlock& b, int32_t s, int32_t t, int32_t ds, int
 }
 
 // Walks the rows of a half, clipped to the render target (the pipeline only
-// hands over triangles strictly inside it, so the clip never bites there),
-// and calls run(dst, count, s0, t0, s1, t1) for each row's pixels.
+// hands over triangles strictly inside it, so the clip never bites there)
+// and to the state's band of rows, and calls run(dst, count, s0, t0, s1, t1)
+// for each row's pixels. Rows above the band are stepped over at once: k
+// wrapping additions of a step are one wrapping addition of k times it, so a
+// row's values do not depend on where the band starts.
 template <class Run>
 inline void WalkRows(SpanParams& p, bool twoLayers, Run run) {
     Image& target = p.state.target;
     if (IsEmpty(target)) return;
     EdgeState& l = p.left;
     EdgeState& r = p.right;
-    for (int row = 0; row < p.rows; row++) {
-        int y = p.y + row;
-        if (y >= 0 && y < target.height) {
-            int32_t start = CeilFixed(l.x), end = CeilFixed(r.x);
-            int32_t s0 = l.s0, t0 = l.t0, s1 = l.s1, t1 = l.t1;
-            if (start < 0 && end > start) {
-                uint32_t skip = (uint32_t)-(int64_t)start;
-                s0 = (int32_t)((uint32_t)s0 + skip * (uint32_t)p.ds0);
-                t0 = (int32_t)((uint32_t)t0 + skip * (uint32_t)p.dt0);
-                s1 = (int32_t)((uint32_t)s1 + skip * (uint32_t)p.ds1);
-                t1 = (int32_t)((uint32_t)t1 + skip * (uint32_t)p.dt1);
-                start = 0;
-            }
-            if (end > target.width) end = target.width;
-            if (end > start)
-                run(target.pixels + (size_t)y * target.width + start, end - start, s0, t0, s1, t1);
+    int64_t top = std::max<int64_t>(0, p.state.firstRow);
+    int64_t bottom = std::min<int64_t>(target.height, p.state.endRow);
+    int64_t first = std::max<int64_t>(p.y, top);
+    int64_t end = std::min<int64_t>((int64_t)p.y + p.rows, bottom);
+    if (first >= end) return;
+    if (first > p.y) {
+        uint32_t k = (uint32_t)(first - p.y);
+        auto skip = [k](int32_t& v, int32_t d) { v = (int32_t)((uint32_t)v + k * (uint32_t)d); };
+        skip(l.x, l.dx);
+        skip(l.s0, l.ds0);
+        skip(l.t0, l.dt0);
+        skip(r.x, r.dx);
+        skip(r.s0, r.ds0);
+        skip(r.t0, r.dt0);
+        if (twoLayers) {
+            skip(l.s1, l.ds1);
+            skip(l.t1, l.dt1);
+            skip(r.s1, r.ds1);
+            skip(r.t1, r.dt1);
         }
+    }
+    for (int y = (int)first; y < (int)end; y++) {
+        int32_t start = CeilFixed(l.x), stop = CeilFixed(r.x);
+        int32_t s0 = l.s0, t0 = l.t0, s1 = l.s1, t1 = l.t1;
+        if (start < 0 && stop > start) {
+            uint32_t skip = (uint32_t)-(int64_t)start;
+            s0 = (int32_t)((uint32_t)s0 + skip * (uint32_t)p.ds0);
+            t0 = (int32_t)((uint32_t)t0 + skip * (uint32_t)p.dt0);
+            s1 = (int32_t)((uint32_t)s1 + skip * (uint32_t)p.ds1);
+            t1 = (int32_t)((uint32_t)t1 + skip * (uint32_t)p.dt1);
+            start = 0;
+        }
+        if (stop > target.width) stop = target.width;
+        if (stop > start)
+            run(target.pixels + (size_t)y * target.width + start, stop - start, s0, t0, s1, t1);
         l.x = AddFixed(l.x, l.dx);
         l.s0 = AddFixed(l.s0, l.ds0);
         l.t0 = AddFixed(l.t0, l.dt0);

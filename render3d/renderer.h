@@ -67,6 +67,23 @@ struct SortEntry {
     int outline;   // the polygon's outline flag
 };
 
+// One triangle of the frame after clipping and projection, ready for the
+// rasterizers: the flush lists them in drawing order, then draws the list in
+// bands of target rows.
+struct DrawItem {
+    PolyVertex tri[3];  // the triangle, strictly inside the target
+    const Image* tex0;  // layer-0 texture, nullptr: no fill
+    const Image* tex1;  // layer-1 texture, nullptr: one layer
+    int outline;        // its edges are drawn in opaque white
+};
+
+// The target rows a listed triangle's fill and edges can touch, kept apart
+// from the triangles so that a band skips the ones it does not reach
+// without reading them.
+struct RowSpan {
+    int firstRow, endRow;  // firstRow <= y < endRow
+};
+
 // Inside when nx*x + ny*y + nz*z >= d.
 struct ClipPlane {
     float nx, ny, nz;
@@ -131,6 +148,10 @@ struct RendererState {
     int sortCount;          // entries of sortList
     SortEntry* sortScratch;  // radix-sort ping-pong buffer, allocated once
     int overflowReported;    // the pool-full line was written
+    DrawItem* drawList;      // the flush's triangles in drawing order; grows to the largest frame
+    RowSpan* drawRows;       // per listed triangle: the rows it can touch
+    int drawCapacity;        // items drawList and drawRows hold
+    int drawCount;           // items of this flush
 };
 
 extern RendererState Renderer;

@@ -8,7 +8,8 @@
 #      as the host's (tests/check_pak.sh);
 #   3. the whole unit suite runs under qemu-aarch64;
 #   4. the show's frame digests and soundtrack must be the ones recorded in
-#      tests/digests/ (tests/check_digests.sh), as for the x86-64 build;
+#      tests/digests/ (tests/check_digests.sh), as for the x86-64 build, with
+#      1, 2, 3 and 4 drawing threads (VORMARK_THREADS);
 #   5. so must the elementary functions' bits (vormark-fmath-digest against
 #      tests/digests/fmath.txt);
 #   6. a moment reached by --from gives the recorded frames too
@@ -101,12 +102,20 @@ bash tests/flags_test.sh "$ARM" | sed 's/^/arm64: /'
 pair check_pak -- check_unit || status=1
 SIZES=${DIGEST_SIZES:-320x240 640x480}
 set -- $SIZES
+# The whole show at each size with 2 and 4 drawing threads, then the first
+# 30 s at 320x240 with 1 and 3: every number of threads gives the recorded
+# frames here too.
 if [ $# -eq 2 ]; then
-  pair env DIGEST_SIZES="$1" bash tests/check_digests.sh "$ARM" "${QEMU[@]}" -- \
-       env DIGEST_SIZES="$2" bash tests/check_digests.sh "$ARM" "${QEMU[@]}" || status=1
+  pair env DIGEST_SIZES="$1" VORMARK_THREADS=2 bash tests/check_digests.sh "$ARM" "${QEMU[@]}" -- \
+       env DIGEST_SIZES="$2" VORMARK_THREADS=4 bash tests/check_digests.sh "$ARM" "${QEMU[@]}" || status=1
 else
-  DIGEST_SIZES="$SIZES" bash tests/check_digests.sh "$ARM" "${QEMU[@]}" || status=1
+  DIGEST_SIZES="$SIZES" VORMARK_THREADS=2 bash tests/check_digests.sh "$ARM" "${QEMU[@]}" || status=1
 fi
+EXCERPT=${DIGEST_SECONDS:-30}
+pair env DIGEST_SIZES=320x240 DIGEST_SECONDS="$EXCERPT" VORMARK_THREADS=1 \
+       bash tests/check_digests.sh "$ARM" "${QEMU[@]}" -- \
+     env DIGEST_SIZES=320x240 DIGEST_SECONDS="$EXCERPT" VORMARK_THREADS=3 \
+       bash tests/check_digests.sh "$ARM" "${QEMU[@]}" || status=1
 
 t=$SECONDS
 SEEK_FRAMES=2470 SEEK_SIZES=320x240 SEEK_LABEL="the arm64 build" bash tests/check_seek.sh "$ARM" "${QEMU[@]}" |

@@ -4,7 +4,10 @@
 #      the whole unit suite, and the saved fuzz inputs with it.
 #   2. ThreadSanitizer build (build-tsan): the tests where another thread
 #      is involved - the sync thread against the main loop, beat clocks,
-#      real-time music delivery.
+#      real-time music delivery, the worker pool and the drawing in bands on
+#      it - and the show's first 45 s captured with 4 drawing threads (its
+#      frames checked against tests/digests/ as well), then 10 s written as
+#      PNG files by the capture's frame writer.
 #
 #   bash scripts/test-sanitizers.sh [asan|tsan]...   (both by default)
 #
@@ -18,7 +21,7 @@ JOBS=${SANITIZE_JOBS:-2}
 ASAN_DIR=${SANITIZE_ASAN_DIR:-$ROOT/build-asan}
 TSAN_DIR=${SANITIZE_TSAN_DIR:-$ROOT/build-tsan}
 # Tests that run code on more than one thread.
-TSAN_TESTS='^(ConcurrencyTest|MusicPlayback|MusicRender|BeatClockTest|PartDispatch)\.'
+TSAN_TESTS='^(ConcurrencyTest|MusicPlayback|MusicRender|BeatClockTest|PartDispatch|Workers|BandedDrawing|BandedParts)\.'
 
 build() {  # build DIR CMAKE_OPTION TARGET...
     local dir=$1 option=$2
@@ -42,9 +45,25 @@ for run in $RUNS; do
             ;;
         tsan)
             echo "sanitizers: ThreadSanitizer build in $TSAN_DIR"
-            build "$TSAN_DIR" VORMARK_TSAN vormark_tests
+            build "$TSAN_DIR" VORMARK_TSAN vormark_tests vormark-capture
             export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
             (cd "$TSAN_DIR" && ctest -j "$JOBS" --output-on-failure -R "$TSAN_TESTS") || status=1
+            # The show's first three parts on 4 drawing threads, their frames
+            # checked, then frames written as PNG files by the capture's
+            # writer thread. A race report ends the capture (halt_on_error),
+            # which fails the check.
+            VORMARK_THREADS=4 DIGEST_SIZES=320x240 DIGEST_SECONDS=45 DIGEST_LABEL="ThreadSanitizer, 4 threads" \
+              bash "$ROOT/tests/check_digests.sh" "$TSAN_DIR" || status=1
+            frames=$(mktemp -d)
+            if (cd "$TSAN_DIR" && VORMARK_THREADS=4 ./vormark-capture --size 320x240 --fps 30 --seconds 10 \
+                  --frames "$frames" --every 5 >/dev/null 2>"$frames/err"); then
+              echo "sanitizers: the capture's frame writer wrote $(ls "$frames" | grep -c png) frames, no race"
+            else
+              tail -30 "$frames/err"
+              echo "sanitizers: FAIL: the capture with its frame writer under ThreadSanitizer"
+              status=1
+            fi
+            rm -rf "$frames"
             ;;
         *) echo "sanitizers: unknown run '$run' (asan or tsan)"; exit 2 ;;
     esac

@@ -9,7 +9,8 @@
 # x86-64 build on an older processor model, wine for the Windows build, node
 # for the browser build's offline renderer (VORMARK_CAPTURE then names the
 # program). No tolerance: every line must be the recorded one. VORMARK_SIMD
-# passes through (scalar forces the plain paths). Environment: DIGEST_SIZES
+# passes through (scalar forces the plain paths), and so does VORMARK_THREADS
+# (the number of drawing threads: every number gives the same frames). Environment: DIGEST_SIZES
 # (default "320x240 640x480"); DIGEST_SECONDS compares an excerpt: the
 # recorded frames up to its end (no part or WAV lines); DIGEST_LABEL names the
 # run in the report (default: the build folder's name).
@@ -19,7 +20,7 @@ BUILD=${1:?build folder}
 shift
 RUNNER=("$@")
 SIZES=${DIGEST_SIZES:-320x240 640x480}
-LABEL="${DIGEST_LABEL:-$(basename "$BUILD")}${VORMARK_SIMD:+ VORMARK_SIMD=$VORMARK_SIMD}"
+LABEL="${DIGEST_LABEL:-$(basename "$BUILD")}${VORMARK_SIMD:+ VORMARK_SIMD=$VORMARK_SIMD}${VORMARK_THREADS:+ VORMARK_THREADS=$VORMARK_THREADS}"
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 fail=0

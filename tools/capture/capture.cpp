@@ -23,6 +23,9 @@
 #include "driver/show_end.h"
 #include "media/png_write.h"
 #include "parts/part_table.h"
+#include "base/workers.h"
+#include "tools/capture/copy_time.h"
+#include "tools/capture/frame_writer.h"
 #include "tools/capture/host_shell.h"
 #include "tools/capture/sha256.h"
 #include "tools/capture/video_frame.h"
@@ -75,29 +78,41 @@ static CaptureState Capture;
 
 // ---- frame output ----------------------------------------------------------
 
-static void WriteFramePNG() {
+// Frames are written (PNG, video) by the frame writer (frame_writer.h), on a
+// thread of its own while the next frame renders. What a frame write reads
+// is the frame handed over and the fields only it uses: videoPipe (once
+// open), videoLayout and videoFrame.
+
+// A failed write ends the capture at once, from whichever thread wrote.
+[[noreturn]] static void WriteFailed(const char* what) {
+    fprintf(stderr, "vormark-capture: %s\n", what);
+    fflush(stdout);
+    fflush(stderr);
+    _Exit(1);
+}
+
+static void WriteFramePNG(const CapturedFrame& frame) {
     char name[96];
-    int part = CurrentPart.load();
-    snprintf(name, sizeof(name), "/frame-%06lld-part%d-%s.png", (long long)Capture.frameNumber, part,
-             PartName(part));
-    Image copy = Screen;
+    snprintf(name, sizeof(name), "/frame-%06lld-part%d-%s.png", (long long)frame.number, frame.part,
+             PartName(frame.part));
+    Image copy = frame.image;
     copy.hasAlpha = 0;
     std::vector<uint8_t> png = EncodePNG(copy, false);
     std::string path = Capture.opt.framesDir + name;
     FILE* f = fopen(path.c_str(), "wb");
-    if (!f || fwrite(png.data(), 1, png.size(), f) != png.size()) {
-        fprintf(stderr, "vormark-capture: cannot write %s\n", path.c_str());
-        exit(1);
-    }
+    if (!f || fwrite(png.data(), 1, png.size(), f) != png.size())
+        WriteFailed(("cannot write " + path).c_str());
     fclose(f);
 }
 
 // The frame's pixel words as little-endian bytes (the layout in memory on
-// every target we build for), so digests compare across machines.
-static void DigestFrame() {
-    int part = CurrentPart.load();
-    std::string hex = Sha256Hex(Screen.pixels, (size_t)Screen.width * Screen.height * 4);
-    printf("frame %lld part %d %s\n", (long long)Capture.frameNumber, part, hex.c_str());
+// every target we build for), so digests compare across machines. Digests
+// are taken on the drawing thread, as the frame is presented, so that their
+// lines keep their place among the other lines of standard output (the
+// music's sync lines).
+static void DigestFrame(const Image& frame, int64_t number, int part) {
+    std::string hex = Sha256Hex(frame.pixels, (size_t)frame.width * frame.height * 4);
+    printf("frame %lld part %d %s\n", (long long)number, part, hex.c_str());
     PartDigest& p = Capture.partDigests[PartSlot(part)];
     p.hash.Add(hex.data(), hex.size());
     p.frames++;
@@ -112,6 +127,24 @@ static void PrintPartDigests() {
     fflush(stdout);
 }
 
+static bool WrittenOut(int64_t number) { return number % Capture.opt.every == 0; }
+
+static void WriteFrame(const CapturedFrame& frame) {
+    if (!Capture.opt.framesDir.empty() && WrittenOut(frame.number)) WriteFramePNG(frame);
+    if (Capture.videoPipe) {
+        const Image& img = frame.image;
+        size_t bytes = (size_t)img.width * img.height * 4;
+        const void* pixels = img.pixels;
+        if (!Capture.videoFrame.empty()) {
+            ScaleIntoVideoFrame(img.pixels, img.width, img.height, Capture.videoLayout,
+                                Capture.videoFrame.data());
+            bytes = Capture.videoFrame.size() * 4;
+            pixels = Capture.videoFrame.data();
+        }
+        if (fwrite(pixels, 1, bytes, Capture.videoPipe) != bytes) WriteFailed("ffmpeg stopped taking frames");
+    }
+}
+
 static void PresentFrame() {
     if (!Capture.writing) {
         // Before --from or --part: counted, so the frames given keep the
@@ -119,22 +152,10 @@ static void PresentFrame() {
         Capture.frameNumber++;
         return;
     }
-    if (!Capture.opt.framesDir.empty() && Capture.frameNumber % Capture.opt.every == 0) WriteFramePNG();
-    if (Capture.opt.digest && Capture.frameNumber % Capture.opt.every == 0) DigestFrame();
-    if (Capture.videoPipe) {
-        size_t bytes = (size_t)Screen.width * Screen.height * 4;
-        const void* pixels = Screen.pixels;
-        if (!Capture.videoFrame.empty()) {
-            ScaleIntoVideoFrame(Screen.pixels, Screen.width, Screen.height, Capture.videoLayout,
-                                Capture.videoFrame.data());
-            bytes = Capture.videoFrame.size() * 4;
-            pixels = Capture.videoFrame.data();
-        }
-        if (fwrite(pixels, 1, bytes, Capture.videoPipe) != bytes) {
-            fprintf(stderr, "vormark-capture: ffmpeg stopped taking frames\n");
-            exit(1);
-        }
-    }
+    int part = CurrentPart.load();
+    if (Capture.opt.digest && WrittenOut(Capture.frameNumber)) DigestFrame(Screen, Capture.frameNumber, part);
+    if (Capture.videoPipe || (!Capture.opt.framesDir.empty() && WrittenOut(Capture.frameNumber)))
+        HandFrame(Screen, Capture.frameNumber, part);
     if (!Capture.musicStarted) Capture.silentVideoFrames++;
     Capture.frameNumber++;
 }
@@ -180,7 +201,8 @@ static void Usage(const char* why) {
             "            enlarged by the largest whole factor, sharp square pixels, centred\n"
             "            on black; H.264 at constant quality 16, AAC at 320 kbit/s\n"
             "  --wav     write the soundtrack as played\n"
-            "  --stats   print load_ms and per-part frame times at the end\n"
+            "  --stats   print load_ms, the drawing threads, one frame's memcpy time and\n"
+            "            per-part frame times at the end\n"
             "  --digest  print 'frame N part P SHA256' for every K-th frame (--every) and\n"
             "            'part P NAME digests N SHA256' per part at the end\n");
     exit(2);
@@ -393,6 +415,8 @@ static void PrintStats() {
     printf("load_ms %.1f\n", PartsInitSeconds * 1000.0);
     if (!Capture.soundtrack.empty() && (Capture.opt.from >= 0 || Capture.opt.part))
         printf("seek_ms %.1f\n", Seek.seconds * 1000.0);
+    printf("threads %d\n", WorkerCount());
+    printf("memcpy_ms %.4f\n", FrameCopyMs(Screen.width, Screen.height));
     for (int p = 0; p < kPartSlots; p++) {
         const std::vector<double>& ms = Capture.partMs[p];
         if (ms.empty()) continue;
@@ -465,6 +489,15 @@ int main(int argc, char** argv) {
         if (!out->empty() && !CanWrite(*out)) return 1;
     if (!Capture.opt.video.empty()) OpenVideo();
 
+    // The frames are drawn on every core and written on a thread of their
+    // own (with one drawing thread, one after the other on this one).
+    StartWorkers();
+    bool writes = !Capture.opt.framesDir.empty() || Capture.videoPipe;
+    if (!StartFrameWriter(WriteFrame, ScreenWidth, ScreenHeight, writes && WorkerCount() > 1)) {
+        fprintf(stderr, "vormark-capture: cannot allocate the frame copies\n");
+        return 1;
+    }
+
     // The same steps as the demo; the music is rendered here, frame by frame.
     StartLockStep(Capture.opt.fps, &Capture.soundtrack);
     Capture.writing = Capture.opt.from < 0 && !Capture.opt.part;
@@ -482,6 +515,7 @@ int main(int argc, char** argv) {
                 if (!haveMusic && Capture.opt.seconds < 0) {
                     fprintf(stderr, "vormark-capture: %s, so the show never ends; give --seconds\n",
                             MusicProblem());
+                    FinishFrameWriter();
                     return 1;
                 }
                 if (!haveMusic)
@@ -509,6 +543,7 @@ int main(int argc, char** argv) {
         }
     }
     if (Demo.failed) {
+        FinishFrameWriter();
         fprintf(stderr, "vormark-capture: cannot allocate the screen\n");
         return 1;
     }
@@ -516,6 +551,7 @@ int main(int argc, char** argv) {
         // A scene description stopped the show (its message is out): the
         // capture ends as the demo does, with nothing written. An empty show
         // still writes what was asked for, below.
+        FinishFrameWriter();
         if (Capture.videoPipe) {
             ClosePipe(Capture.videoPipe);
             remove(Capture.videoTemp.c_str());
@@ -523,6 +559,7 @@ int main(int argc, char** argv) {
         fflush(stdout);
         _Exit(Demo.exitStatus);
     }
+    FinishFrameWriter();
     Progress(true);
 
     // An empty show (3) still writes what was asked for.
