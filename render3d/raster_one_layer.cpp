@@ -12,23 +12,35 @@ void DrawTriangleTex(const RasterState& state, Image tex, const PolyVertex* tria
 }
 
 #if VORMARK_AVX2
-// Eight pixels a step with an AVX2 gather (with Clamp, an address outside the
-// block reads its first or last texel as FetchTexel does); pixel k reads
-// at s + k * ds, wrapping as the scalar steps do. Does the whole run.
-template <int B, bool Clamp>
-__attribute__((target("avx2"))) static int RunAVX2(uint32_t* dst, int n, int32_t s, int32_t t,
-                                                   int32_t ds, int32_t dt, const TexelBlock& tex) {
+// One row, eight pixels a step with an AVX2 gather, the last 1 to 7 pixels
+// under a mask (lanes past the run neither read nor write). Every address
+// is clamped into the block as FetchTexel does (two instructions a step),
+// which is cheaper on short rows than proving a row inside the block.
+template <int B>
+__attribute__((target("avx2"))) static void RunAVX2(uint32_t* dst, int n, int32_t s, int32_t t,
+                                                    const SpanLanes& L) {
     const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(s), _mm256_mullo_epi32(k, _mm256_set1_epi32(ds)));
-    __m256i vt = _mm256_add_epi32(_mm256_set1_epi32(t), _mm256_mullo_epi32(k, _mm256_set1_epi32(dt)));
-    const __m256i es = _mm256_set1_epi32((int32_t)((uint32_t)ds * 8u));
-    const __m256i et = _mm256_set1_epi32((int32_t)((uint32_t)dt * 8u));
-    const int* pixels = (const int*)tex.pixels;
-    const __m256i zero = _mm256_setzero_si256(), last = _mm256_set1_epi32(tex.last);
+    __m256i vs = _mm256_add_epi32(_mm256_set1_epi32(s), _mm256_load_si256((const __m256i*)L.lane[0]));
+    __m256i vt = _mm256_add_epi32(_mm256_set1_epi32(t), _mm256_load_si256((const __m256i*)L.lane[1]));
+    const int* pixels = (const int*)L.tex0.pixels;
+    const __m256i zero = _mm256_setzero_si256(), last = _mm256_set1_epi32(L.tex0.last);
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
+    for (;; i += 8) {
         __m256i index = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt, 16), 8), _mm256_srai_epi32(vs, 16));
-        if (Clamp) index = _mm256_min_epi32(_mm256_max_epi32(index, zero), last);
+        index = _mm256_min_epi32(_mm256_max_epi32(index, zero), last);
+        if (i + 8 > n) {
+            if (i == n) return;
+            __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), k);
+            __m256i c = _mm256_mask_i32gather_epi32(zero, pixels, index, mask, 4);
+            if (B != R3D_COPY) {
+                __m256i d = _mm256_maskload_epi32((const int*)(dst + i), mask);
+                __m128i lo = Combine4<B>(_mm256_castsi256_si128(d), _mm256_castsi256_si128(c));
+                __m128i hi = Combine4<B>(_mm256_extracti128_si256(d, 1), _mm256_extracti128_si256(c, 1));
+                c = _mm256_set_m128i(hi, lo);
+            }
+            _mm256_maskstore_epi32((int*)(dst + i), mask, c);
+            return;
+        }
         __m256i c = _mm256_i32gather_epi32(pixels, index, 4);
         if (B != R3D_COPY) {
             __m128i lo = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i)), _mm256_castsi256_si128(c));
@@ -36,42 +48,20 @@ __attribute__((target("avx2"))) static int RunAVX2(uint32_t* dst, int n, int32_t
             c = _mm256_set_m128i(hi, lo);
         }
         _mm256_storeu_si256((__m256i*)(dst + i), c);
-        vs = _mm256_add_epi32(vs, es), vt = _mm256_add_epi32(vt, et);
+        vs = _mm256_add_epi32(vs, _mm256_load_si256((const __m256i*)L.step[0]));
+        vt = _mm256_add_epi32(vt, _mm256_load_si256((const __m256i*)L.step[1]));
     }
-    if (i < n) {
-        // The last 1 to 7 pixels: lanes past the run neither read nor write.
-        __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), k);
-        __m256i index = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt, 16), 8), _mm256_srai_epi32(vs, 16));
-        if (Clamp) index = _mm256_min_epi32(_mm256_max_epi32(index, zero), last);
-        __m256i c = _mm256_mask_i32gather_epi32(zero, pixels, index, mask, 4);
-        if (B != R3D_COPY) {
-            __m256i d = _mm256_maskload_epi32((const int*)(dst + i), mask);
-            __m128i lo = Combine4<B>(_mm256_castsi256_si128(d), _mm256_castsi256_si128(c));
-            __m128i hi = Combine4<B>(_mm256_extracti128_si256(d, 1), _mm256_extracti128_si256(c, 1));
-            c = _mm256_set_m128i(hi, lo);
-        }
-        _mm256_maskstore_epi32((int*)(dst + i), mask, c);
-        i = n;
-    }
-    return i;
 }
 #endif
 
-// One row's pixels; B is the blend mode, R3D_COPY for a plain store. The
-// level's widest loop first, then the scalar steps (every pixel at the
-// scalar level). A plain copy off x86-64 takes the scalar steps: there the
+// One row's pixels below the AVX2 level; B is the blend mode, R3D_COPY for
+// a plain store. The SSE2 loop first, then the scalar steps (every pixel at
+// the scalar level). A plain copy off x86-64 takes the scalar steps: there the
 // four-texel SSE2 store through SIMDe measured slower than storing each.
 template <int B, bool Clamp>
 static void Run(uint32_t* dst, int n, int32_t s, int32_t t, int32_t ds, int32_t dt,
                 const TexelBlock& tex) {
     int i = 0;
-#if VORMARK_AVX2
-    if (UseAVX2()) {
-        i = RunAVX2<B, Clamp>(dst, n, s, t, ds, dt, tex);
-        s = (int32_t)((uint32_t)s + (uint32_t)i * (uint32_t)ds);
-        t = (int32_t)((uint32_t)t + (uint32_t)i * (uint32_t)dt);
-    }
-#endif
     if (B == R3D_COPY ? UseSSE2Natively() : UseSSE2()) {
         for (; i + 4 <= n; i += 4) {
             // Straight into a register: a store of four words and a vector load
@@ -98,6 +88,16 @@ static void Run(uint32_t* dst, int n, int32_t s, int32_t t, int32_t ds, int32_t 
 
 template <int B>
 static void Span(SpanParams& p) {
+#if VORMARK_AVX2
+    if (UseAVX2()) {
+        SpanLanes lanes;
+        SpanLanesOf(p, lanes);
+        WalkRows(p, false, [&](uint32_t* dst, int n, int32_t s, int32_t t, int32_t, int32_t) {
+            RunAVX2<B>(dst, n, s, t, lanes);
+        });
+        return;
+    }
+#endif
     TexelBlock tex = BlockOf(p.tex0);
     const int32_t ds = p.ds0, dt = p.dt0;
     WalkRows(p, false, [&](uint32_t* dst, int n, int32_t s, int32_t t, int32_t, int32_t) {

@@ -135,6 +135,28 @@ inline uint32_t Texel(const TexelBlock& b, int32_t s, int32_t t) {
     return b.pixels[i];
 }
 
+// What a span's AVX2 rows read besides their start values, the same on
+// every row of the span, so it is set up once per half-triangle instead of
+// once per row (the shards of a scene are mostly rows of a few pixels):
+// lane k of a row reads at s + k * ds, and a step of eight pixels adds
+// 8 * ds, wrapping as the scalar steps do.
+struct SpanLanes {
+    alignas(32) int32_t lane[4][8];  // k * ds0, k * dt0, k * ds1, k * dt1 for lanes k = 0..7
+    alignas(32) int32_t step[4][8];  // 8 * ds0, 8 * dt0, 8 * ds1, 8 * dt1 in every lane
+    TexelBlock tex0, tex1;           // the layers' blocks (tex1 empty for one layer)
+};
+
+inline void SpanLanesOf(const SpanParams& p, SpanLanes& out) {
+    const uint32_t d[4] = {(uint32_t)p.ds0, (uint32_t)p.dt0, (uint32_t)p.ds1, (uint32_t)p.dt1};
+    for (int c = 0; c < 4; c++)
+        for (int k = 0; k < 8; k++) {
+            out.lane[c][k] = (int32_t)(d[c] * (uint32_t)k);
+            out.step[c][k] = (int32_t)(d[c] * 8u);
+        }
+    out.tex0 = BlockOf(p.tex0);
+    out.tex1 = BlockOf(p.tex1);
+}
+
 // Whether every texel address of a run of n pixels from (s, t) stepping by
 // (ds, dt) lies inside the block. s >> 16 and t >> 16 move monotonically
 // along the run, so their ends bound the addresses.

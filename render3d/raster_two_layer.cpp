@@ -14,33 +14,42 @@ void DrawTriangleTex2(const RasterState& state, Image tex0, Image tex1,
 }
 
 #if VORMARK_AVX2
-// Eight pixels a step with AVX2 gathers; with Clamp, an address outside a
-// block reads its first or last texel as FetchTexel does. The coordinates of
-// pixel k are s + k * ds, wrapping as the scalar steps do. Does the whole run.
-template <int LC, int B, bool Clamp>
-__attribute__((target("avx2"))) static int Run2AVX2(uint32_t* dst, int n, int32_t s0, int32_t t0,
-                                                    int32_t s1, int32_t t1, const SpanParams& p,
-                                                    const TexelBlock& tex0, const TexelBlock& tex1) {
+// One row, eight pixels a step with AVX2 gathers, the last 1 to 7 pixels
+// under a mask (lanes past the run neither read nor write). Every address
+// is clamped into its block as FetchTexel does (two instructions a step),
+// which is cheaper on short rows than proving a row inside the blocks.
+template <int LC, int B>
+__attribute__((target("avx2"))) static void Run2AVX2(uint32_t* dst, int n, int32_t s0, int32_t t0,
+                                                     int32_t s1, int32_t t1, const SpanLanes& L) {
     const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i vs0 = _mm256_add_epi32(_mm256_set1_epi32(s0), _mm256_mullo_epi32(k, _mm256_set1_epi32(p.ds0)));
-    __m256i vt0 = _mm256_add_epi32(_mm256_set1_epi32(t0), _mm256_mullo_epi32(k, _mm256_set1_epi32(p.dt0)));
-    __m256i vs1 = _mm256_add_epi32(_mm256_set1_epi32(s1), _mm256_mullo_epi32(k, _mm256_set1_epi32(p.ds1)));
-    __m256i vt1 = _mm256_add_epi32(_mm256_set1_epi32(t1), _mm256_mullo_epi32(k, _mm256_set1_epi32(p.dt1)));
-    const __m256i es0 = _mm256_set1_epi32((int32_t)((uint32_t)p.ds0 * 8u));
-    const __m256i et0 = _mm256_set1_epi32((int32_t)((uint32_t)p.dt0 * 8u));
-    const __m256i es1 = _mm256_set1_epi32((int32_t)((uint32_t)p.ds1 * 8u));
-    const __m256i et1 = _mm256_set1_epi32((int32_t)((uint32_t)p.dt1 * 8u));
-    const int* px0 = (const int*)tex0.pixels;
-    const int* px1 = (const int*)tex1.pixels;
+    __m256i vs0 = _mm256_add_epi32(_mm256_set1_epi32(s0), _mm256_load_si256((const __m256i*)L.lane[0]));
+    __m256i vt0 = _mm256_add_epi32(_mm256_set1_epi32(t0), _mm256_load_si256((const __m256i*)L.lane[1]));
+    __m256i vs1 = _mm256_add_epi32(_mm256_set1_epi32(s1), _mm256_load_si256((const __m256i*)L.lane[2]));
+    __m256i vt1 = _mm256_add_epi32(_mm256_set1_epi32(t1), _mm256_load_si256((const __m256i*)L.lane[3]));
+    const int* px0 = (const int*)L.tex0.pixels;
+    const int* px1 = (const int*)L.tex1.pixels;
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i last0 = _mm256_set1_epi32(tex0.last), last1 = _mm256_set1_epi32(tex1.last);
+    const __m256i last0 = _mm256_set1_epi32(L.tex0.last), last1 = _mm256_set1_epi32(L.tex1.last);
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
+    for (;; i += 8) {
         __m256i i0 = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt0, 16), 8), _mm256_srai_epi32(vs0, 16));
         __m256i i1 = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt1, 16), 8), _mm256_srai_epi32(vs1, 16));
-        if (Clamp) {
-            i0 = _mm256_min_epi32(_mm256_max_epi32(i0, zero), last0);
-            i1 = _mm256_min_epi32(_mm256_max_epi32(i1, zero), last1);
+        i0 = _mm256_min_epi32(_mm256_max_epi32(i0, zero), last0);
+        i1 = _mm256_min_epi32(_mm256_max_epi32(i1, zero), last1);
+        if (i + 8 > n) {
+            if (i == n) return;
+            __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), k);
+            __m256i a = _mm256_mask_i32gather_epi32(zero, px0, i0, mask, 4);
+            __m256i b = _mm256_mask_i32gather_epi32(zero, px1, i1, mask, 4);
+            __m128i lo = Combine4<LC>(_mm256_castsi256_si128(a), _mm256_castsi256_si128(b));
+            __m128i hi = Combine4<LC>(_mm256_extracti128_si256(a, 1), _mm256_extracti128_si256(b, 1));
+            if (B != R3D_COPY) {
+                __m256i d = _mm256_maskload_epi32((const int*)(dst + i), mask);
+                lo = Combine4<B>(_mm256_castsi256_si128(d), lo);
+                hi = Combine4<B>(_mm256_extracti128_si256(d, 1), hi);
+            }
+            _mm256_maskstore_epi32((int*)(dst + i), mask, _mm256_set_m128i(hi, lo));
+            return;
         }
         __m256i a = _mm256_i32gather_epi32(px0, i0, 4), b = _mm256_i32gather_epi32(px1, i1, 4);
         __m128i lo = Combine4<LC>(_mm256_castsi256_si128(a), _mm256_castsi256_si128(b));
@@ -50,51 +59,22 @@ __attribute__((target("avx2"))) static int Run2AVX2(uint32_t* dst, int n, int32_
             hi = Combine4<B>(_mm_loadu_si128((const __m128i*)(dst + i + 4)), hi);
         }
         _mm256_storeu_si256((__m256i*)(dst + i), _mm256_set_m128i(hi, lo));
-        vs0 = _mm256_add_epi32(vs0, es0), vt0 = _mm256_add_epi32(vt0, et0);
-        vs1 = _mm256_add_epi32(vs1, es1), vt1 = _mm256_add_epi32(vt1, et1);
+        vs0 = _mm256_add_epi32(vs0, _mm256_load_si256((const __m256i*)L.step[0]));
+        vt0 = _mm256_add_epi32(vt0, _mm256_load_si256((const __m256i*)L.step[1]));
+        vs1 = _mm256_add_epi32(vs1, _mm256_load_si256((const __m256i*)L.step[2]));
+        vt1 = _mm256_add_epi32(vt1, _mm256_load_si256((const __m256i*)L.step[3]));
     }
-    if (i < n) {
-        // The last 1 to 7 pixels: lanes past the run neither read nor write.
-        __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), k);
-        __m256i i0 = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt0, 16), 8), _mm256_srai_epi32(vs0, 16));
-        __m256i i1 = _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(vt1, 16), 8), _mm256_srai_epi32(vs1, 16));
-        if (Clamp) {
-            i0 = _mm256_min_epi32(_mm256_max_epi32(i0, zero), last0);
-            i1 = _mm256_min_epi32(_mm256_max_epi32(i1, zero), last1);
-        }
-        __m256i a = _mm256_mask_i32gather_epi32(zero, px0, i0, mask, 4);
-        __m256i b = _mm256_mask_i32gather_epi32(zero, px1, i1, mask, 4);
-        __m128i lo = Combine4<LC>(_mm256_castsi256_si128(a), _mm256_castsi256_si128(b));
-        __m128i hi = Combine4<LC>(_mm256_extracti128_si256(a, 1), _mm256_extracti128_si256(b, 1));
-        if (B != R3D_COPY) {
-            __m256i d = _mm256_maskload_epi32((const int*)(dst + i), mask);
-            lo = Combine4<B>(_mm256_castsi256_si128(d), lo);
-            hi = Combine4<B>(_mm256_extracti128_si256(d, 1), hi);
-        }
-        _mm256_maskstore_epi32((int*)(dst + i), mask, _mm256_set_m128i(hi, lo));
-        i = n;
-    }
-    return i;
 }
 #endif
 
-// One row's pixels. LC: layer-combine mode; B: blend mode, R3D_COPY for a
-// plain store. The level's widest loop first, then the scalar steps (every
-// pixel at the scalar level).
+// One row's pixels below the AVX2 level. LC: layer-combine mode; B: blend
+// mode, R3D_COPY for a plain store. The SSE2 loop first, then the scalar
+// steps (every pixel at the scalar level).
 template <int LC, int B, bool Clamp>
 static void Run2(uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32_t t1,
                  const SpanParams& p, const TexelBlock& tex0, const TexelBlock& tex1) {
     const int32_t ds0 = p.ds0, dt0 = p.dt0, ds1 = p.ds1, dt1 = p.dt1;
     int i = 0;
-#if VORMARK_AVX2
-    if (UseAVX2()) {
-        i = Run2AVX2<LC, B, Clamp>(dst, n, s0, t0, s1, t1, p, tex0, tex1);
-        s0 = (int32_t)((uint32_t)s0 + (uint32_t)i * (uint32_t)ds0);
-        t0 = (int32_t)((uint32_t)t0 + (uint32_t)i * (uint32_t)dt0);
-        s1 = (int32_t)((uint32_t)s1 + (uint32_t)i * (uint32_t)ds1);
-        t1 = (int32_t)((uint32_t)t1 + (uint32_t)i * (uint32_t)dt1);
-    }
-#endif
     if (UseSSE2()) {
         for (; i + 4 <= n; i += 4) {
             // The texels go straight into registers: storing them to memory and
@@ -123,6 +103,16 @@ static void Run2(uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32
 
 template <int LC, int B>
 static void Span2(SpanParams& p) {
+#if VORMARK_AVX2
+    if (UseAVX2()) {
+        SpanLanes lanes;
+        SpanLanesOf(p, lanes);
+        WalkRows(p, true, [&](uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32_t t1) {
+            Run2AVX2<LC, B>(dst, n, s0, t0, s1, t1, lanes);
+        });
+        return;
+    }
+#endif
     TexelBlock tex0 = BlockOf(p.tex0), tex1 = BlockOf(p.tex1);
     WalkRows(p, true, [&](uint32_t* dst, int n, int32_t s0, int32_t t0, int32_t s1, int32_t t1) {
         if (RunInside(tex0, s0, t0, p.ds0, p.dt0, n) && RunInside(tex1, s1, t1, p.ds1, p.dt1, n))

@@ -170,15 +170,6 @@ void SetupClipVolume(int width, int height, float focal, float nearZ) {
     c[4] = {0.0f, 0.0f, 1.0f, nearZ};
 }
 
-void ProjectVertex(PolyVertex& v) {
-    float z = v.z == 0.0f ? -1.0f : v.z;
-    float k = Renderer.focal / z;
-    float px = k * v.x + (float)Renderer.centerX;
-    float py = k * v.y + (float)Renderer.centerY;
-    v.sx = px * Renderer.scaleX;
-    v.sy = py * Renderer.scaleY;
-}
-
 void MatrixIdentity(float* m) {
     for (int i = 0; i < 16; i++) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
 }
@@ -234,21 +225,3 @@ void MatrixMultiply(float* a, const float* b) {
     memcpy(a, t, sizeof(t));
 }
 
-void TransformPosition(float x, float y, float z, const float* m, PolyVertex& v) {
-    v.x = x * m[0] + y * m[4] + z * m[8] + m[12];
-    v.y = x * m[1] + y * m[5] + z * m[9] + m[13];
-    v.z = x * m[2] + y * m[6] + z * m[10] + m[14];
-}
-
-void TransformNormal(float x, float y, float z, const float* m, PolyVertex& v) {
-    v.nx = x * m[0] + y * m[4] + z * m[8] + m[12];
-    v.ny = x * m[1] + y * m[5] + z * m[9] + m[13];
-    v.nz = x * m[2] + y * m[6] + z * m[10] + m[14];
-}
-
-void NormalizeNormal(PolyVertex& v) {
-    float k = 1.0f / sqrtf(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz);
-    v.nx *= k;
-    v.ny *= k;
-    v.nz *= k;
-}

@@ -6,6 +6,7 @@
 // length 256) and scales the result to the real target with two factors set
 // once at start-up, so the field of view is the same at every resolution.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "base/image.h"
@@ -203,7 +204,6 @@ void Translate(float x, float y, float z);
 void Rotate(float ax, float ay, float az);  // degrees; z applied first, then y, then x
 void SetViewport(float scaleX, float scaleY, int width, int height);
 void SetupClipVolume(int width, int height, float focal, float nearZ);
-void ProjectVertex(PolyVertex& v);
 
 // Matrices: 16 floats, row-major, used with row vectors; translation in m12..m14.
 void MatrixIdentity(float* m);
@@ -212,7 +212,34 @@ void MatrixRotationX(float* m, float degrees);
 void MatrixRotationY(float* m, float degrees);
 void MatrixRotationZ(float* m, float degrees);
 void MatrixMultiply(float* a, const float* b);  // a := a x b
-void TransformPosition(float x, float y, float z, const float* m, PolyVertex& v);
+
+// The per-vertex steps, inline: every triangle of every frame's scene takes
+// them three times over.
+inline void ProjectVertex(PolyVertex& v) {
+    float z = v.z == 0.0f ? -1.0f : v.z;
+    float k = Renderer.focal / z;
+    float px = k * v.x + (float)Renderer.centerX;
+    float py = k * v.y + (float)Renderer.centerY;
+    v.sx = px * Renderer.scaleX;
+    v.sy = py * Renderer.scaleY;
+}
+
+inline void TransformPosition(float x, float y, float z, const float* m, PolyVertex& v) {
+    v.x = x * m[0] + y * m[4] + z * m[8] + m[12];
+    v.y = x * m[1] + y * m[5] + z * m[9] + m[13];
+    v.z = x * m[2] + y * m[6] + z * m[10] + m[14];
+}
+
 // The translation row is added as for a point.
-void TransformNormal(float x, float y, float z, const float* m, PolyVertex& v);
-void NormalizeNormal(PolyVertex& v);
+inline void TransformNormal(float x, float y, float z, const float* m, PolyVertex& v) {
+    v.nx = x * m[0] + y * m[4] + z * m[8] + m[12];
+    v.ny = x * m[1] + y * m[5] + z * m[9] + m[13];
+    v.nz = x * m[2] + y * m[6] + z * m[10] + m[14];
+}
+
+inline void NormalizeNormal(PolyVertex& v) {
+    float k = 1.0f / sqrtf(v.nx * v.nx + v.ny * v.ny + v.nz * v.nz);
+    v.nx *= k;
+    v.ny *= k;
+    v.nz *= k;
+}

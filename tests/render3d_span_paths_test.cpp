@@ -85,3 +85,71 @@ TEST(Render3DSpanPaths, EveryLevelMatchesTheScalarSpansInEveryMode) {
     FreeImage(t0);
     FreeImage(t1);
 }
+
+// Slivers and small triangles, most of their rows a few pixels long (the
+// wide paths' masked last step), whose texel coordinates run off both ends
+// of each block, so that every level clamps addresses below the first and
+// past the last texel: the same pixels as the scalar spans.
+TEST(Render3DSpanPaths, ShortRowsOffTheBlocksMatchTheScalarSpans) {
+    SpanPathGuard guard;
+    const std::vector<int> levels = SimdLevelsHere();
+    ASSERT_GE(levels.size(), 2u);
+    const int W = 97, H = 61;
+    R3DScreen screen(W, H);
+    std::mt19937 rng(321);
+    Image t0 = AllocImage(256, 256), t1 = AllocImage(256, 190);
+    for (int i = 0; i < 256 * 256; i++) t0.pixels[i] = rng();
+    for (int i = 0; i < 256 * 190; i++) t1.pixels[i] = rng();
+    std::vector<uint32_t> background(W * H), scalar(W * H);
+    for (uint32_t& p : background) p = rng();
+    struct Shape {
+        float x0, y0, x1, y1, x2, y2;  // screen corners
+    };
+    const Shape shapes[] = {
+        {2.5f, 1.5f, 5.2f, 58.5f, 3.1f, 30.0f},     // a sliver, rows of 1 to 3 pixels
+        {10.0f, 2.0f, 17.5f, 57.0f, 12.0f, 55.5f},  // rows of up to 7 pixels
+        {20.2f, 3.3f, 28.9f, 9.1f, 21.0f, 12.7f},   // a small triangle
+        {30.0f, 5.0f, 95.0f, 8.0f, 60.0f, 58.0f},   // long rows for the full steps
+    };
+    // Texel coordinates: well before the first texel, past the last, and
+    // one layer inside while the other is outside.
+    const float coords[][2] = {{-40.0f, 300.0f}, {300.0f, -40.0f}, {-3.0f, 2.0f}, {250.0f, 262.0f}};
+    int changed = 0;
+    for (const Shape& sh : shapes)
+        for (const auto& lo : coords)
+            for (const auto& hi : coords) {
+                PolyVertex tri[3] = {SV(sh.x0, sh.y0, lo[0], lo[1], hi[0], hi[1]),
+                                     SV(sh.x1, sh.y1, hi[0], lo[1], lo[0], hi[1]),
+                                     SV(sh.x2, sh.y2, lo[1], hi[0], hi[1], lo[0])};
+                gSpans.clear();
+                RasterizeTriangle<true>(RasterStateOf(Renderer), tri, t0, t1, KeepSpan);
+                for (const SpanParams& sp : gSpans)
+                    for (int blend : {R3D_COPY, R3D_AVERAGE})
+                        for (int layers = 1; layers <= 2; layers++) {
+                            SetRenderParam(R3D_LAYER_COMBINE, R3D_AVERAGE);
+                            SetRenderParam(R3D_BLEND_MODE, blend);
+                            bool copy = blend == R3D_COPY;
+                            for (int level : levels) {
+                                ForceSimdLevel(level);
+                                memcpy(Screen.pixels, background.data(), W * H * 4);
+                                if (layers == 2)
+                                    (copy ? SpanTex2Copy : SpanTex2Blend)(WithState(sp));
+                                else
+                                    (copy ? SpanTexCopy : SpanTexBlend)(WithState(sp));
+                                if (level == SIMD_SCALAR) {
+                                    memcpy(scalar.data(), Screen.pixels, W * H * 4);
+                                    continue;
+                                }
+                                for (int i = 0; i < W * H; i++) {
+                                    changed += Screen.pixels[i] != background[i];
+                                    ASSERT_EQ(Screen.pixels[i], scalar[i])
+                                        << SimdLevelName(level) << " shape " << (&sh - shapes)
+                                        << " blend " << blend << " layers " << layers << " pixel " << i;
+                                }
+                            }
+                        }
+            }
+    EXPECT_GT(changed, 5000);
+    FreeImage(t0);
+    FreeImage(t1);
+}

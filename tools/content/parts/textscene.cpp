@@ -7,6 +7,7 @@
 
 #include "base/colour.h"
 #include "base/noise.h"
+#include "tools/content/camera_view.h"
 #include "tools/content/canvas.h"
 #include "tools/content/draw2d.h"
 #include "tools/content/mesh_builder.h"
@@ -147,12 +148,28 @@ std::vector<float> GroundRows() {
     return z;
 }
 
+// The camera: it flies low over the field from z = 26 towards -z, drifting
+// sideways, looking a little down and ahead, rocking slowly about its axis.
+constexpr float kFlightSeconds = 26.0f;
+// The part fades to black 20 s in and is black from 21 s on (kTextFadeStart
+// in parts/textscene.h), so what the camera sees after that never shows.
+constexpr float kShownSeconds = 21.5f;
+void FieldCamera(float t, SMOTKey& k) {
+    Vec3 pos = {-6.0f + 0.5f * t + 2.0f * Sin(t * 0.21f), 7.5f - 0.08f * t, 26.0f - 2.2f * t};
+    Vec3 target = {pos.x + 4.0f * Sin(t * 0.13f + 0.4f), 0.5f, pos.z - 22.0f};
+    float rx, ry;
+    LookAt(pos, target, rx, ry);
+    Set3(k.position, pos.x, pos.y, pos.z);
+    Set3(k.rotation, rx, ry, 2.0f * Sin(t * 0.3f));
+}
+
 }  // namespace
 
 void MakeTextScene(ContentPack& pack) {
     MeshBuilder field("field", "tex3.png");
     field.facets = SlantedFacets(0.012f);
     Lcg rng(0xf1e1d);
+    std::vector<size_t> crystals;  // each crystal's first triangle
     for (int i = 0; i < 190; i++) {
         // Denser near the camera's path (x around 0), thinning out sideways.
         float side = rng.Unit() - 0.5f;
@@ -161,8 +178,12 @@ void MakeTextScene(ContentPack& pack) {
         float lean = rng.Unit(), turn = rng.Unit();
         Vec3 axis = Normalised(ToMesh((lean - 0.5f) * 0.9f, 1.0f, (turn - 0.5f) * 0.9f));
         float half = size * (1.0f + 1.7f * rng.Unit());
+        crystals.push_back(field.model.polygons.size());
         AddCrystal(field, ToMesh(x, half * 0.5f - 0.3f, z), axis, size, half, size * 1.4f, rng.Unit() * kPi);
     }
+    // Shards the flight never comes near are left out: every frame would
+    // transform and cull them for nothing.
+    KeepSeenGroups(field, crystals, kShownSeconds, FieldCamera);
     pack.Add("field.lwo", field.Write());
 
     // The frozen ground: tiles, each wearing a patch of the darker half of
@@ -187,16 +208,14 @@ void MakeTextScene(ContentPack& pack) {
             ground.TriangleFacing(a, b, c, {0, -1, 0});
             ground.TriangleFacing(a, c, d, {0, -1, 0});
         }
+    // Likewise the ice behind the flight's start and far out to its sides,
+    // triangle by triangle: the ground wears no environment map, so its
+    // normals change no pixel.
+    std::vector<size_t> each(ground.model.polygons.size());
+    for (size_t i = 0; i < each.size(); i++) each[i] = i;
+    KeepSeenGroups(ground, each, kShownSeconds, FieldCamera);
     pack.Add("ground.lwo", ground.Write());
-    const float seconds = 26.0f;
-    pack.Add("fieldcam.mot", WriteSMOT(MotionPath(seconds, 1.0f, [](float t, SMOTKey& k) {
-        Vec3 pos = {-6.0f + 0.5f * t + 2.0f * Sin(t * 0.21f), 7.5f - 0.08f * t, 26.0f - 2.2f * t};
-        Vec3 target = {pos.x + 4.0f * Sin(t * 0.13f + 0.4f), 0.5f, pos.z - 22.0f};
-        float rx, ry;
-        LookAt(pos, target, rx, ry);
-        Set3(k.position, pos.x, pos.y, pos.z);
-        Set3(k.rotation, rx, ry, 2.0f * Sin(t * 0.3f));
-    })));
+    pack.Add("fieldcam.mot", WriteSMOT(MotionPath(kFlightSeconds, 1.0f, FieldCamera)));
     XMLNode root{"demo", {}, {}};
     XMLNode& scene = root.Add("scene");
     AddSceneMesh(scene, "field", "field.lwo");
