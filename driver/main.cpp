@@ -16,6 +16,7 @@
 #include "driver/dev.h"
 #include "driver/dialog.h"
 #include "driver/own_console.h"
+#include "driver/seek.h"
 #include "parts/part_table.h"
 
 // A reason to stop, as "vormark: text" on stderr; on Windows in a box as well,
@@ -26,19 +27,6 @@ static void Fail(const char* text) {
 #else
     fprintf(stderr, "vormark: %s\n", text);
 #endif
-}
-
-// Seconds: decimal digits with at most one '.', at most a day.
-static bool ParseSeconds(const char* text, double& out) {
-    int digits = 0, dots = 0;
-    for (const char* c = text; *c; c++) {
-        if (*c >= '0' && *c <= '9') digits++;
-        else if (*c == '.' && dots == 0) dots++;
-        else return false;
-    }
-    if (digits == 0 || digits > 12) return false;
-    out = strtod(text, nullptr);
-    return out <= 86400.0;
 }
 
 // A wrong command line: the reason and the usage, status 2.

@@ -1,6 +1,7 @@
 #include "driver/seek.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "base/screen.h"
 #include "base/timer.h"
@@ -132,4 +133,18 @@ int SeekLive(double seconds, int part, int resume) {
     }
     Seek.seconds = Now() - start;
     return reached;
+}
+
+bool ParseSeconds(const char* text, double& out) {
+    int digits = 0, dots = 0;
+    for (const char* c = text; *c; c++) {
+        if (*c >= '0' && *c <= '9') digits++;
+        else if (*c == '.' && dots == 0) dots++;
+        else return false;
+    }
+    if (digits == 0 || digits > 12) return false;
+    double value = strtod(text, nullptr);
+    if (value > 86400.0) return false;
+    out = value;
+    return true;
 }

@@ -42,6 +42,11 @@ struct SeekTarget {
 // frame --seconds stops before, so a run to S and one from S meet exactly.
 int64_t ShowFrameAt(double seconds, int fps);
 
+// A command line's show time (--from, --seconds): decimal digits with at most
+// one '.', so no "inf", "nan", hex or exponent; at most a day of show.
+// Returns false, leaving out as it was, for anything else.
+bool ParseSeconds(const char* text, double& out);
+
 // Lock-step (StartLockStep) from the show's start (Demo.stage DEMO_SHOW, no
 // show frame run yet): ticks every frame up to and including the target's,
 // rendering the music as a straight run does but delivering no sync (nothing

@@ -234,20 +234,6 @@ static void ParseWholeOption(const std::string& name, const char* text, long lon
     }
 }
 
-// Seconds: decimal digits with at most one '.', so no "inf", "nan", hex or
-// exponent; at most a day of show.
-static bool ParseSeconds(const char* text, double& out) {
-    int digits = 0, dots = 0;
-    for (const char* c = text; *c; c++) {
-        if (*c >= '0' && *c <= '9') digits++;
-        else if (*c == '.' && dots == 0) dots++;
-        else return false;
-    }
-    if (digits == 0 || digits > 12) return false;
-    out = strtod(text, nullptr);
-    return out <= 86400.0;
-}
-
 // "WxH": two whole numbers around one 'x', nothing before or after.
 static bool ParseSize(const char* text, int& w, int& h) {
     const char* x = strchr(text, 'x');
