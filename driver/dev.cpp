@@ -100,12 +100,6 @@ void StepOneFrame() {
     if (part >= 1 && part <= kPartCount) RenderPart(part);
 }
 
-template <class State>
-void RebuildState(State& state) {
-    state.~State();
-    new (&state) State();
-}
-
 // Every part's record rebuilt and loaded again, and the music; loose files
 // win over the pack as at start-up. Music that cannot be played ends the
 // program as at start-up. A description that cannot be used ends the program
@@ -114,15 +108,7 @@ void RebuildState(State& state) {
 void Reload() {
     double at = ShowSeconds();
     PauseMusic();
-    RebuildState(IntroFirst);
-    RebuildState(Tunnels);
-    RebuildState(Face);
-    RebuildState(Description);
-    RebuildState(Greetings);
-    RebuildState(Wobble);
-    RebuildState(TextScene);
-    RebuildState(Mirror);
-    RebuildState(IntroLast);
+    RebuildPartStates();
     double start = Now();
     for (const DemoPart& part : PartTable) {
         PartLoadError = XmlError();

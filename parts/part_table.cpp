@@ -9,6 +9,8 @@
 #include "parts/tunnels.h"
 #include "parts/wobble.h"
 
+#include <new>
+
 // The entries are constant-initialised in their modules, so copying them
 // here is safe whatever order the modules' statics are set up in.
 DemoPart PartTable[] = {
@@ -22,4 +24,22 @@ const char* PartName(int n) {
     if (n > kPartCount) return "end";
     const char* name = PartTable[n - 1].name;
     return name ? name : "?";
+}
+
+template <class State>
+static void RebuildState(State& state) {
+    state.~State();
+    new (&state) State();
+}
+
+void RebuildPartStates() {
+    RebuildState(IntroFirst);
+    RebuildState(Tunnels);
+    RebuildState(Face);
+    RebuildState(Description);
+    RebuildState(Greetings);
+    RebuildState(Wobble);
+    RebuildState(TextScene);
+    RebuildState(Mirror);
+    RebuildState(IntroLast);
 }

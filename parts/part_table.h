@@ -27,6 +27,11 @@ struct DemoPart {
 
 extern DemoPart PartTable[kPartCount];
 
+// Every part module's state record destroyed and constructed again, in part
+// order (releasing what init or a later frame put there), so that each
+// part's init can run again: the development reload and the tests use it.
+void RebuildPartStates();
+
 // The short name of part n (1..kPartCount); "black" for 0 (before the first
 // part) and "end" past the last, so every value of CurrentPart has a name.
 const char* PartName(int n);

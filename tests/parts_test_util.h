@@ -20,16 +20,3 @@ void RebuildState(State& state) {
     state.~State();
     new (&state) State();
 }
-
-// Every part's record as constructed, in part order.
-inline void RebuildPartStates() {
-    RebuildState(IntroFirst);
-    RebuildState(Tunnels);
-    RebuildState(Face);
-    RebuildState(Description);
-    RebuildState(Greetings);
-    RebuildState(Wobble);
-    RebuildState(TextScene);
-    RebuildState(Mirror);
-    RebuildState(IntroLast);
-}
