@@ -145,26 +145,32 @@ void FlushPolygons() {
     DrawSortedPolygons();
 }
 
-// LSD radix sort, one bit per pass: each pass moves the entries with the bit
-// set in front of those without, both groups in their previous order.
+// LSD radix sort on the key's two bytes, low byte first: each pass deals the
+// entries into 256 runs, larger digits first, every run in its previous
+// order; so the list ends farthest first and, at equal depth, in submission
+// order.
 void SortPolygons(SortEntry* list, int count) {
     if (count <= 1) return;
     SortEntry* scratch = Renderer.sortScratch;
     bool own = !scratch || count > R3D_MAX_POLYGONS;
     if (own) scratch = (SortEntry*)malloc(sizeof(SortEntry) * (size_t)count);
     if (!scratch) return;
+    int counts[2][256] = {};
+    for (int i = 0; i < count; i++) {
+        counts[0][list[i].key & 0xFF]++;
+        counts[1][list[i].key >> 8]++;
+    }
     SortEntry* src = list;
     SortEntry* dst = scratch;
-    for (int bit = 0; bit < 16; bit++) {
-        int ones = 0;
-        for (int i = 0; i < count; i++) ones += (src[i].key >> bit) & 1;
-        int o = 0, z = ones;
-        for (int i = 0; i < count; i++) {
-            if ((src[i].key >> bit) & 1)
-                dst[o++] = src[i];
-            else
-                dst[z++] = src[i];
+    for (int pass = 0; pass < 2; pass++) {
+        int next[256];
+        int at = 0;
+        for (int digit = 255; digit >= 0; digit--) {
+            next[digit] = at;
+            at += counts[pass][digit];
         }
+        int shift = 8 * pass;
+        for (int i = 0; i < count; i++) dst[next[(src[i].key >> shift) & 0xFF]++] = src[i];
         SortEntry* t = src;
         src = dst;
         dst = t;
