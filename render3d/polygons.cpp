@@ -181,10 +181,13 @@ void SortPolygons(SortEntry* list, int count) {
 
 static constexpr int kClipMax = 20;
 
+static inline float PlaneDistance(const ClipPlane& plane, const PolyVertex& v) {
+    return plane.nx * v.x + plane.ny * v.y + plane.nz * v.z;
+}
+
 int ClipPolygon(const ClipPlane& plane, PolyVertex* in, int count, PolyVertex* out) {
     if (count <= 0) return 0;
-    for (int i = 0; i < count; i++)
-        in[i].d = plane.nx * in[i].x + plane.ny * in[i].y + plane.nz * in[i].z;
+    for (int i = 0; i < count; i++) in[i].d = PlaneDistance(plane, in[i]);
     int n = 0;
     for (int i = 0; i < count; i++) {
         const PolyVertex& a = in[i];
@@ -204,6 +207,17 @@ int ClipPolygon(const ClipPlane& plane, PolyVertex* in, int count, PolyVertex* o
         }
     }
     return n;
+}
+
+// Every corner on the inner side of (or on) every plane: the clipper keeps
+// the triangle whole (a corner the clipper would drop, NaN included, fails).
+static bool InsideAllPlanes(const ClipPlane* clip, const int* order, const PolyVertex* tri) {
+    for (int k = 0; k < 5; k++) {
+        const ClipPlane& plane = clip[order[k]];
+        for (int i = 0; i < 3; i++)
+            if (!(PlaneDistance(plane, tri[i]) >= plane.d)) return false;
+    }
+    return true;
 }
 
 static bool InsideTarget(const PolyVertex& v, float maxX, float maxY) {
@@ -279,11 +293,17 @@ void DrawSortedPolygons() {
         PolyVertex* in = a;
         PolyVertex* out = b;
         int n = 3;
-        for (int plane : kPlaneOrder) {
-            n = ClipPolygon(r.clip[plane], in, n, out);
-            PolyVertex* t = in;
-            in = out;
-            out = t;
+        if (InsideAllPlanes(r.clip, kPlaneOrder, a)) {
+            // What the clipper would give: the same corners, each holding its
+            // distance to the last plane.
+            for (int i = 0; i < 3; i++) a[i].d = PlaneDistance(r.clip[kPlaneOrder[4]], a[i]);
+        } else {
+            for (int plane : kPlaneOrder) {
+                n = ClipPolygon(r.clip[plane], in, n, out);
+                PolyVertex* t = in;
+                in = out;
+                out = t;
+            }
         }
         if (n < 3) continue;
         for (int i = 0; i < n; i++) ProjectVertex(in[i]);

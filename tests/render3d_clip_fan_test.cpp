@@ -5,6 +5,7 @@
 // drawer, which have their own tests.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -286,4 +287,77 @@ TEST(Render3DCollect, OnScreenMeansOnTheRenderTarget) {
     EXPECT_EQ(Renderer.sortCount, 0);
     SetRenderTarget(Screen);
     FreeImage(target);
+}
+
+// Triangles with one corner a few steps of float precision either side of
+// each clip plane (and exactly on it): the flush's list holds, bit for bit,
+// the fan the clipper gives. A triangle the clipper would cut must not be
+// kept whole, nor one it keeps whole be cut, whatever shortcut the flush
+// takes for triangles inside every plane.
+TEST_F(Render3DClipFan, CornersAtThePlanesListTheClippersFan) {
+    auto same = [](const PolyVertex& a, const PolyVertex& b) {
+        const float fa[] = {a.x, a.y, a.z, a.sx, a.sy, a.s0, a.t0, a.s1, a.t1, a.d};
+        const float fb[] = {b.x, b.y, b.z, b.sx, b.sy, b.s0, b.t0, b.s1, b.t1, b.d};
+        return memcmp(fa, fb, sizeof(fa)) == 0;
+    };
+    int cut = 0, whole = 0;
+    for (int plane = 0; plane < 5; plane++) {
+        const ClipPlane& p = Renderer.clip[plane];
+        // From the middle of the view straight out through the plane, to the
+        // float point nearest it, then along the normal's largest axis.
+        Corner q = At(160, 120);
+        if (plane == 4) q.z = 2.0f * p.d;  // in front of the near plane
+        float dq = p.nx * q.x + p.ny * q.y + p.nz * q.z;
+        float n2 = p.nx * p.nx + p.ny * p.ny + p.nz * p.nz;
+        float t = (dq - p.d) / n2;
+        Corner on = {q.x - t * p.nx, q.y - t * p.ny, q.z - t * p.nz};
+        float* axis = std::fabs(p.nx) >= std::fabs(p.ny) && std::fabs(p.nx) >= std::fabs(p.nz)
+                          ? &on.x
+                          : (std::fabs(p.ny) >= std::fabs(p.nz) ? &on.y : &on.z);
+        float towardOut = (axis == &on.x ? p.nx : (axis == &on.y ? p.ny : p.nz)) > 0 ? -1.0f : 1.0f;
+        for (int step = -6; step <= 6; step++) {
+            Corner c = on;
+            float* v = axis == &on.x ? &c.x : (axis == &on.y ? &c.y : &c.z);
+            for (int s = 0; s < std::abs(step); s++)
+                *v = std::nextafter(*v, (step > 0 ? towardOut : -towardOut) * INFINITY);
+            // Two corners well inside, near the middle, at the corner's depth
+            // (at the view's middle depth for the near plane).
+            float z = plane == 4 ? 256.0f : c.z;
+            Corner a = {q.x + 12.0f, q.y - 9.0f, z}, b = {q.x - 7.0f, q.y + 11.0f, z};
+            std::vector<Corner> tri = Clockwise(c, a, b);
+            Flush(tri, false);
+            if (Renderer.sortCount != 1) continue;
+            // The reference fan, from the clipper itself.
+            PolyVertex in[20] = {}, out[20] = {};
+            for (int i = 0; i < 3; i++) {
+                in[i] = Renderer.pool[0].p[i];
+                ProjectVertex(in[i]);
+            }
+            PolyVertex* from = in;
+            PolyVertex* to = out;
+            int n = 3;
+            for (int k : {4, 1, 2, 3, 0}) {
+                n = ClipPolygon(Renderer.clip[k], from, n, to);
+                std::swap(from, to);
+            }
+            for (int i = 0; i < n; i++) ProjectVertex(from[i]);
+            float maxX = (float)Renderer.target.width - 1, maxY = (float)Renderer.target.height - 1;
+            std::vector<PolyVertex> expect;
+            for (int i = 1; i + 1 < n; i++) {
+                PolyVertex f[3] = {from[0], from[i], from[i + 1]};
+                bool inside = true;
+                for (const PolyVertex& v2 : f)
+                    inside = inside && v2.sx > 0 && v2.sx < maxX && v2.sy > 0 && v2.sy < maxY;
+                if (inside) expect.insert(expect.end(), f, f + 3);
+            }
+            (n > 3 ? cut : whole)++;
+            ASSERT_EQ(Renderer.drawCount * 3, (int)expect.size()) << "plane " << plane << " step " << step;
+            for (int i = 0; i < Renderer.drawCount * 3; i++)
+                ASSERT_TRUE(same(Renderer.drawList[i / 3].tri[i % 3], expect[(size_t)i]))
+                    << "plane " << plane << " step " << step << " corner " << i;
+        }
+    }
+    // Both kinds occur: corners the clipper cuts off and corners it keeps.
+    EXPECT_GT(cut, 5);
+    EXPECT_GT(whole, 5);
 }
