@@ -14,6 +14,8 @@
 
 void ClearPolygons() {
     Renderer.polygonCount = 0;
+    Renderer.preparedCount = 0;
+    Renderer.matrixCount = 0;
     Renderer.sortCount = 0;
 }
 
@@ -54,45 +56,90 @@ bool PolygonPoolFull() {
     return true;
 }
 
+// Records the triangle under construction with the vertex-time state it
+// needs; PreparePolygons transforms it.
 static void EmitTriangle() {
     RendererState& r = Renderer;
     if (PolygonPoolFull()) return;
+    int i = r.polygonCount;
+    TriangleInput& in = r.inputs[i];
+    memcpy(in.pos, r.pendingPos, sizeof(in.pos));
+    memcpy(in.normal, r.pendingNormal, sizeof(in.normal));
+    memcpy(in.uv0, r.pendingUV0, sizeof(in.uv0));
+    memcpy(in.uv1, r.pendingUV1, sizeof(in.uv1));
+    // A scene changes the transform once per object: consecutive triangles
+    // share an entry.
+    if (r.matrixCount == 0 || memcmp(r.matrices[r.matrixCount - 1], r.matrix, sizeof(r.matrix)) != 0)
+        memcpy(r.matrices[r.matrixCount++], r.matrix, sizeof(r.matrix));
+    in.matrix = r.matrixCount - 1;
     const Image* tex0 = TextureAt(r.texture0);
     const Image* tex1 = TextureAt(r.texture1);
-    Polygon& poly = r.pool[r.polygonCount];
+    in.hasTex0 = tex0 != nullptr;
+    in.hasTex1 = tex1 != nullptr;
+    in.size0[0] = tex0 ? tex0->width : 0;
+    in.size0[1] = tex0 ? tex0->height : 0;
+    in.size1[0] = tex1 ? tex1->width : 0;
+    in.size1[1] = tex1 ? tex1->height : 0;
+    in.envMap = (uint8_t)(r.envMap != 0);
+    in.envMapLayer1 = (uint8_t)(r.envMapLayer1 != 0);
+    r.polyTexture0[i] = r.texture0;
+    r.polyTexture1[i] = r.texture1;
+    r.polyOutline[i] = r.outline;
+    r.polygonCount++;
+}
+
+// The camera-space corners of one submitted triangle, from its inputs.
+static void PreparePolygon(const TriangleInput& in, const float* m, Polygon& poly) {
     for (int i = 0; i < 3; i++) {
         PolyVertex v{};
-        const float* p = r.pendingPos[i];
-        const float* n = r.pendingNormal[i];
-        TransformPosition(p[0], p[1], p[2], r.matrix, v);
+        const float* p = in.pos[i];
+        const float* n = in.normal[i];
+        TransformPosition(p[0], p[1], p[2], m, v);
         // The translation row is added to the scaled normal, so the vector
         // that drives the environment map leans towards the object's offset.
-        TransformNormal(n[0] * 100.0f, n[1] * 100.0f, n[2] * 100.0f, r.matrix, v);
+        TransformNormal(n[0] * 100.0f, n[1] * 100.0f, n[2] * 100.0f, m, v);
         NormalizeNormal(v);
-        if (tex0) {
-            if (r.envMap && !r.envMapLayer1) {
-                v.s0 = EnvCoord(tex0->width, v.nx);
-                v.t0 = EnvCoord(tex0->height, v.ny);
+        if (in.hasTex0) {
+            if (in.envMap && !in.envMapLayer1) {
+                v.s0 = EnvCoord(in.size0[0], v.nx);
+                v.t0 = EnvCoord(in.size0[1], v.ny);
             } else {
-                v.s0 = (float)(tex0->width - 1) * r.pendingUV0[i][0];
-                v.t0 = (float)(tex0->height - 1) * r.pendingUV0[i][1];
+                v.s0 = (float)(in.size0[0] - 1) * in.uv0[i][0];
+                v.t0 = (float)(in.size0[1] - 1) * in.uv0[i][1];
             }
         }
-        if (tex1) {
-            if (r.envMap && r.envMapLayer1) {
-                v.s1 = EnvCoord(tex1->width, v.nx);
-                v.t1 = EnvCoord(tex1->height, v.ny);
+        if (in.hasTex1) {
+            if (in.envMap && in.envMapLayer1) {
+                v.s1 = EnvCoord(in.size1[0], v.nx);
+                v.t1 = EnvCoord(in.size1[1], v.ny);
             } else {
-                v.s1 = (float)(tex1->width - 1) * r.pendingUV1[i][0];
-                v.t1 = (float)(tex1->height - 1) * r.pendingUV1[i][1];
+                v.s1 = (float)(in.size1[0] - 1) * in.uv1[i][0];
+                v.t1 = (float)(in.size1[1] - 1) * in.uv1[i][1];
             }
         }
         poly.p[i] = v;
     }
-    r.polyTexture0[r.polygonCount] = r.texture0;
-    r.polyTexture1[r.polygonCount] = r.texture1;
-    r.polyOutline[r.polygonCount] = r.outline;
-    r.polygonCount++;
+}
+
+static void PrepareBand(void* context, int i0, int i1) {
+    (void)context;
+    const RendererState& r = Renderer;
+    int base = r.preparedCount;
+    for (int i = base + i0; i < base + i1; i++)
+        PreparePolygon(r.inputs[i], r.matrices[r.inputs[i].matrix], r.pool[i]);
+}
+
+void PreparePolygons() {
+    RendererState& r = Renderer;
+    if (r.preparedCount > r.polygonCount) r.preparedCount = r.polygonCount;
+    int count = r.polygonCount - r.preparedCount;
+    // Every triangle is worked out on its own: any split of the list gives
+    // the same corners. A few hundred are not worth a dispatch.
+    if (count < 256)
+        PrepareBand(nullptr, 0, count);
+    else
+        RunBands(count, PrepareBand, nullptr);
+    r.preparedCount = r.polygonCount;
 }
 
 void Vertex(float x, float y, float z) {
@@ -119,14 +166,17 @@ uint16_t DepthKey(double averageZ) {
     return (uint16_t)((uint64_t)(int64_t)v & 0xFFFF);
 }
 
-void FlushPolygons() {
-    RendererState& r = Renderer;
-    r.sortCount = 0;
-    // "On screen" means inside the image drawn into: the Screen, or a
-    // texture the caller renders into.
+// Projects each polygon of the pool and gives its depth key, or -1 when it
+// is not drawn: turned away, a corner behind the eye, or no corner on the
+// target ("on screen" means inside the image drawn into: the Screen, or a
+// texture the caller renders into).
+static void CollectBand(void* context, int i0, int i1) {
+    (void)context;
+    const RendererState& r = Renderer;
     const float maxX = (float)(r.target.width - 1), maxY = (float)(r.target.height - 1);
-    for (int i = 0; i < r.polygonCount; i++) {
+    for (int i = i0; i < i1; i++) {
         Polygon& poly = r.pool[i];
+        r.depthKeys[i] = -1;
         for (PolyVertex& v : poly.p) ProjectVertex(v);
         if (IsBackFacing(poly)) continue;
         bool behind = false, onScreen = false;
@@ -135,8 +185,23 @@ void FlushPolygons() {
             if (v.sx >= 0.0f && v.sx <= maxX && v.sy >= 0.0f && v.sy <= maxY) onScreen = true;
         }
         if (behind || !onScreen) continue;
+        r.depthKeys[i] = DepthKey(((double)poly.p[0].z + poly.p[1].z + poly.p[2].z) / 3.0);
+    }
+}
+
+void FlushPolygons() {
+    RendererState& r = Renderer;
+    PreparePolygons();
+    // Each polygon on its own, then listed in submission order.
+    if (r.polygonCount < 256)
+        CollectBand(nullptr, 0, r.polygonCount);
+    else
+        RunBands(r.polygonCount, CollectBand, nullptr);
+    r.sortCount = 0;
+    for (int i = 0; i < r.polygonCount; i++) {
+        if (r.depthKeys[i] < 0) continue;
         SortEntry& e = r.sortList[r.sortCount++];
-        e.key = DepthKey(((double)poly.p[0].z + poly.p[1].z + poly.p[2].z) / 3.0);
+        e.key = (uint16_t)r.depthKeys[i];
         e.polygon = i;
         e.texture = r.texture ? r.polyTexture0[i] : -1;
         e.outline = r.polyOutline[i];

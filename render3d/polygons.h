@@ -17,6 +17,10 @@ void Vertex(float x, float y, float z);
 // triangle would be dropped, so a caller submitting a large mesh stops.
 bool PolygonPoolFull();
 void FlushPolygons();
+// Works out the camera-space corners and texel coordinates of the triangles
+// submitted since the last call (the flush calls it first); until then the
+// pool holds only what Vertex was handed.
+void PreparePolygons();
 
 // Stages of the flush, callable on their own.
 bool IsBackFacing(const Polygon& poly);  // counter-clockwise on screen

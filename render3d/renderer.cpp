@@ -19,8 +19,11 @@ void InitRenderer() {
         r.polyOutline = (int*)calloc(R3D_MAX_POLYGONS, sizeof(int));
         r.sortList = (SortEntry*)calloc(R3D_MAX_POLYGONS, sizeof(SortEntry));
         r.sortScratch = (SortEntry*)calloc(R3D_MAX_POLYGONS, sizeof(SortEntry));
+        r.inputs = (TriangleInput*)calloc(R3D_MAX_POLYGONS, sizeof(TriangleInput));
+        r.matrices = (float(*)[16])calloc(R3D_MAX_POLYGONS, sizeof(float[16]));
+        r.depthKeys = (int32_t*)calloc(R3D_MAX_POLYGONS, sizeof(int32_t));
         if (!r.pool || !r.polyTexture0 || !r.polyTexture1 || !r.polyOutline || !r.sortList ||
-            !r.sortScratch) {
+            !r.sortScratch || !r.inputs || !r.matrices || !r.depthKeys) {
             fprintf(stderr, "InitRenderer: out of memory for the polygon pool\n");
             abort();
         }
@@ -33,6 +36,7 @@ void InitRenderer() {
     r.textureCount = 0;
     MatrixIdentity(r.matrix);
     r.polygonCount = r.sortCount = r.pendingCount = 0;
+    r.preparedCount = r.matrixCount = 0;
     r.overflowReported = 0;
 
     r.focal = 256.0f;

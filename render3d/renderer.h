@@ -61,6 +61,23 @@ struct Polygon {
     PolyVertex p[3];  // in submission order
 };
 
+// What one triangle was handed at submission, with the vertex-time state it
+// is transformed with at the flush: the transform and texel coordinates of
+// a frame's triangles are worked out there, spread over the worker pool.
+struct TriangleInput {
+    float pos[3][3];     // corners as Vertex had them (object space)
+    float normal[3][3];  // their normals
+    float uv0[3][2];     // layer-0 coordinates, clamped
+    float uv1[3][2];     // layer-1 coordinates
+    int matrix;          // index into RendererState::matrices
+    int size0[2];        // layer-0 texture's width and height (when hasTex0)
+    int size1[2];        // layer-1 texture's width and height (when hasTex1)
+    uint8_t hasTex0;     // texture0 named a texture of the table
+    uint8_t hasTex1;     // texture1 did
+    uint8_t envMap;      // R3D_ENVMAP
+    uint8_t envMapLayer1;  // R3D_ENVMAP_LAYER1
+};
+
 struct SortEntry {
     uint16_t key;  // depth key, larger is farther
     int polygon;   // index into the pool
@@ -135,8 +152,13 @@ struct RendererState {
     ClipPlane clip[5];   // left, right, top, bottom, near (flush time)
 
     // Polygon pool of the frame (see polygons.h).
-    Polygon* pool;          // R3D_MAX_POLYGONS polygons, allocated once
+    Polygon* pool;          // R3D_MAX_POLYGONS polygons, allocated once; pool[i] holds
+                            // camera-space corners once i < preparedCount
     int polygonCount;       // polygons in the pool this frame
+    TriangleInput* inputs;  // per polygon: its submission, allocated once
+    int preparedCount;      // polygons of the pool transformed from their inputs
+    float (*matrices)[16];  // the frame's transforms, one entry per change; allocated once
+    int matrixCount;        // entries of matrices in use
     int* polyTexture0;      // per polygon: texture0 at its submission
     int* polyTexture1;      // per polygon: texture1 at its submission
     int* polyOutline;       // per polygon: outline at its submission
@@ -145,6 +167,7 @@ struct RendererState {
     float pendingUV1[3][2];     // their layer-1 coordinates
     float pendingNormal[3][3];  // their normals
     float pendingPos[3][3];     // their positions
+    int32_t* depthKeys;     // per polygon at the flush: its depth key, -1 when not drawn
     SortEntry* sortList;    // the frame's visible polygons, back to front
     int sortCount;          // entries of sortList
     SortEntry* sortScratch;  // radix-sort ping-pong buffer, allocated once

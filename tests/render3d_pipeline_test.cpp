@@ -158,6 +158,7 @@ TEST_F(Render3DPipeline, TexelCoordinatesFromTexCoords) {
         Vertex(p[i][0], p[i][1], p[i][2]);
     }
     ASSERT_EQ(Renderer.polygonCount, 1);
+    PreparePolygons();
     const PolyVertex& v = Renderer.pool[0].p[2];
     EXPECT_EQ(v.s0, 255 * 0.5f);
     EXPECT_EQ(v.t0, 127 * 0.25f);
@@ -175,6 +176,7 @@ TEST_F(Render3DPipeline, EnvironmentMapFromTheNormal) {
         Normal(normals[i][0], normals[i][1], normals[i][2]);
         Vertex(0, 0, 100);
     }
+    PreparePolygons();
     const PolyVertex* v = Renderer.pool[0].p;
     EXPECT_EQ(v[0].s0, 128.0f);
     EXPECT_EQ(v[0].t0, 128.0f);
@@ -189,6 +191,7 @@ TEST_F(Render3DPipeline, EnvironmentMapFromTheNormal) {
         Normal(normals[i][0], normals[i][1], normals[i][2]);
         Vertex(0, 0, 100);
     }
+    PreparePolygons();
     v = Renderer.pool[1].p;
     EXPECT_EQ(v[0].s0, 127.5f);
     EXPECT_EQ(v[0].s1, 32.0f);
@@ -206,6 +209,7 @@ TEST_F(Render3DPipeline, EnvironmentNormalLeansWithTheTranslation) {
     Vertex(0, 0, 0);
     Normal(1, 0, 0);
     Vertex(0, 0, 0);
+    PreparePolygons();
     const PolyVertex& v = Renderer.pool[0].p[1];
     // (100, 0, 0) + (0, 0, 100), normalized
     EXPECT_FLOAT_EQ(v.nx, 0.70710677f);

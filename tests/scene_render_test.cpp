@@ -226,6 +226,7 @@ TEST_F(RenderSceneTest, CameraTransformIsNegatedAndComesLast) {
     s.Render(CurrentRenderSetup());
     ASSERT_EQ(Renderer.polygonCount, 1);
     // Translate(x, y, z) maps the origin to (x, -y, -z): (1 - 4, -2 + 5, -3 + 6).
+    PreparePolygons();
     const PolyVertex& origin = Renderer.pool[0].p[0];
     EXPECT_FLOAT_EQ(origin.x, -3);
     EXPECT_FLOAT_EQ(origin.y, 3);
@@ -237,11 +238,13 @@ TEST_F(RenderSceneTest, CameraTransformIsNegatedAndComesLast) {
     o->position[0] = o->position[1] = o->position[2] = 0;
     o->rotation[2] = 90;
     s.Render(CurrentRenderSetup());
+    PreparePolygons();
     const PolyVertex& turned = Renderer.pool[0].p[1];
     EXPECT_NEAR(turned.x, 0.000796f, 1e-6f);
     EXPECT_NEAR(turned.y, -1.0f, 1e-6f);
     s.camera->rotation[2] = 90;
     s.Render(CurrentRenderSetup());
+    PreparePolygons();
     const PolyVertex& back = Renderer.pool[0].p[1];
     EXPECT_NEAR(back.x, 1.0f, 1e-5f);
     EXPECT_NEAR(back.y, 0.0f, 2e-3f);
@@ -280,6 +283,7 @@ TEST_F(RenderSceneTest, DrawMeshSetsTexturesAndSwitches) {
     ASSERT_EQ(Renderer.polygonCount, 1);
     // Corner k: layer 0 from the triangle's u, v; layer 1 from the vertex's
     // s, t (texel units of a 2 x 2 texture: coordinate x 1).
+    PreparePolygons();
     for (int k = 0; k < 3; k++) {
         EXPECT_FLOAT_EQ(Renderer.pool[0].p[k].s0, 0.5f * k);
         EXPECT_FLOAT_EQ(Renderer.pool[0].p[k].t0, 0.25f);
