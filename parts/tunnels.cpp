@@ -6,6 +6,7 @@
 
 #include "base/screen.h"
 #include "base/timer.h"
+#include "base/workers.h"
 #include "media/compose.h"
 #include "media/datapack.h"
 #include "media/png.h"
@@ -106,6 +107,21 @@ static void DrawBand(TunnelsState& state, int y, bool crossfade, bool firstBande
     if (crossfade) CrossfadeImage(band, Rows(state.offscreen, y, rows), factor);
 }
 
+// The bands of rows are independent of each other: the worker pool takes
+// them in runs (the steps inside a band then run on its thread).
+struct BandsJob {
+    TunnelsState* state;  // the part
+    bool crossfade;       // the first tunnel fades out over the second
+    bool firstBanded;     // the first tunnel is drawn band by band too
+    int factor;           // the crossfade's factor
+};
+
+static void DrawBands(void* context, int band0, int band1) {
+    const BandsJob& job = *(const BandsJob*)context;
+    for (int b = band0; b < band1; b++)
+        DrawBand(*job.state, b * kBandRows, job.crossfade, job.firstBanded, job.factor);
+}
+
 static void AdvanceTunnels() {
     TunnelsState& state = Tunnels;
     float delta = Timer.delta;
@@ -138,8 +154,8 @@ static void RenderTunnels() {
                             first.offsetY);
         BuildTunnelGrid(state.grid, second.originX, second.originY, second.originZ,
                         second.offsetX, second.offsetY);
-        for (int y = 0; y < Screen.height; y += kBandRows)
-            DrawBand(state, y, crossfade, firstBanded, factor);
+        BandsJob job = {&state, crossfade, firstBanded, factor};
+        RunBands((Screen.height + kBandRows - 1) / kBandRows, DrawBands, &job);
         return;
     }
     if (crossfade) DrawTunnel(state.offscreen, state.texture, state.grid, first);
