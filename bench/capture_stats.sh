@@ -1,42 +1,53 @@
 #!/bin/bash
-# Runs the whole show through the offline renderer at 1280x1024 twice, with
-# one drawing thread and with one per core (VORMARK_THREADS), and prints each
-# part's mean frame time (ClearScreen plus the part's render, on the
-# monotonic clock; PNG and video writing excluded) as a multiple of one
-# whole-frame memcpy timed in the same run, the speed-up, the load time and
-# the whole run's real-time factor (show time / wall time, load included).
-# Usage: bash bench/capture_stats.sh [BUILD_DIR] [FPS] [SIZE]
+# Runs the whole show through the offline renderer at 1280x1024 with one
+# drawing thread and with one per core (VORMARK_THREADS), ROUNDS times each,
+# alternating, and prints each part's mean frame time (ClearScreen plus the
+# part's render, on the monotonic clock; PNG and video writing excluded) as
+# a multiple of one whole-frame memcpy timed in the same run, the speed-up,
+# the load time and the whole run's real-time factor (show time / wall time,
+# load included). Each figure is the best of its rounds: on a shared machine
+# the runs differ by a fifth from one minute to the next, and the best round
+# is the one least disturbed.
+# Usage: bash bench/capture_stats.sh [BUILD_DIR] [FPS] [SIZE] [ROUNDS]
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
 FPS=${2:-60}
 SIZE=${3:-1280x1024}
+ROUNDS=${4:-3}
 CORES=$(nproc)
 cd "$BUILD"
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
-for threads in 1 "$CORES"; do
-  start=$(date +%s.%N)
-  VORMARK_THREADS=$threads ./vormark-capture --size "$SIZE" --fps "$FPS" --stats 2>/dev/null |
-    grep -E '^(load_ms|threads|memcpy_ms|part )' >"$OUT/$threads.txt"
-  end=$(date +%s.%N)
-  echo "wall $(awk "BEGIN{print $end - $start}")" >>"$OUT/$threads.txt"
+for round in $(seq "$ROUNDS"); do
+  for threads in 1 "$CORES"; do
+    start=$(date +%s.%N)
+    VORMARK_THREADS=$threads ./vormark-capture --size "$SIZE" --fps "$FPS" --stats 2>/dev/null |
+      grep -E '^(load_ms|threads|memcpy_ms|part )' >"$OUT/$threads.$round.txt"
+    end=$(date +%s.%N)
+    echo "wall $(awk "BEGIN{print $end - $start}")" >>"$OUT/$threads.$round.txt"
+  done
 done
+cat "$OUT"/1.*.txt >"$OUT/1.txt"
+cat "$OUT/$CORES".*.txt >"$OUT/$CORES.all"
 echo "== $SIZE at $FPS fps: mean frame time / one frame's memcpy, 1 thread and $CORES"
+echo "   (best of $ROUNDS rounds each)"
 awk -v fps="$FPS" -v cores="$CORES" '
-  FNR == 1 { run++ }
-  $1 == "memcpy_ms" { copy[run] = $2 }
-  $1 == "load_ms" { load[run] = $2 }
-  $1 == "wall" { wall[run] = $2 }
-  $1 == "part" { name[$2] = $3; mean[run, $2] = $7; frames[run] += $5; seen[$2] = 1 }
+  function best(table, key, v) { if (!((key) in table) || v < table[key]) table[key] = v }
+  FNR == 1 { run = (FILENAME ~ /1\.txt$/) ? 1 : 2 }
+  $1 == "memcpy_ms" { best(copy, run, $2) }
+  $1 == "load_ms" { best(load, run, $2) }
+  $1 == "wall" { best(wall, run, $2) }
+  $1 == "part" { name[$2] = $3; best(mean, run SUBSEP $2, $7); frames[run, $2] = $5; seen[$2] = 1 }
   END {
     printf "%-4s %-11s %9s %9s %8s\n", "part", "name", "1 thread", cores " threads", "speed-up"
     for (p = 0; p <= 10; p++) {
       if (!seen[p]) continue
       a = mean[1, p] / copy[1]; b = mean[2, p] / copy[2]
       printf "%-4d %-11s %8.1fx %8.1fx %7.2fx\n", p, name[p], a, b, (b > 0 ? mean[1, p] / mean[2, p] : 0)
+      shown[1] += frames[1, p]; shown[2] += frames[2, p]
     }
     printf "memcpy_ms  %9.4f %9.4f\n", copy[1], copy[2]
     printf "load_ms    %9.1f %9.1f\n", load[1], load[2]
     printf "real time  %8.1fx %8.1fx  (show time / wall time, load included)\n",
-      frames[1] / fps / wall[1], frames[2] / fps / wall[2]
-  }' "$OUT/1.txt" "$OUT/$CORES.txt"
+      shown[1] / fps / wall[1], shown[2] / fps / wall[2]
+  }' "$OUT/1.txt" "$OUT/$CORES.all"
