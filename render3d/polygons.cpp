@@ -322,6 +322,9 @@ static void DrawListBand(void* context, int y0, int y1) {
     RasterState state = RasterStateOf(r);
     state.firstRow = y0;
     state.endRow = y1;
+    if (r.clearTarget && r.target.pixels)
+        memset(r.target.pixels + (size_t)y0 * r.target.width, 0,
+               sizeof(uint32_t) * (size_t)(y1 - y0) * r.target.width);
     for (int i = 0; i < r.drawCount; i++) {
         if (r.drawRows[i].endRow <= y0 || r.drawRows[i].firstRow >= y1) continue;
         const DrawItem& item = r.drawList[i];

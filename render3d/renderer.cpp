@@ -78,12 +78,13 @@ void UseRenderSetup(const RenderSetup& setup) {
     if (setup.envMapLayer1) Enable(R3D_ENVMAP_LAYER1);
     else Disable(R3D_ENVMAP_LAYER1);
     SetViewport(setup.scaleX, setup.scaleY, setup.viewportWidth, setup.viewportHeight);
+    Renderer.clearTarget = setup.clearTarget != 0;
 }
 
 RenderSetup CurrentRenderSetup() {
     const RendererState& r = Renderer;
     return {r.target, r.blendMode, r.layerCombine, r.envMapLayer1,
-            r.scaleX, r.scaleY, r.viewportWidth, r.viewportHeight};
+            r.scaleX, r.scaleY, r.viewportWidth, r.viewportHeight, r.clearTarget};
 }
 
 RenderSetup ScreenRenderSetup(int blendMode, int layerCombine, int envMapLayer1) {
@@ -91,7 +92,7 @@ RenderSetup ScreenRenderSetup(int blendMode, int layerCombine, int envMapLayer1)
     // which must be allocated before the pipeline starts. The centre is
     // (160, 120) (SetViewport halves the size).
     return {Screen, blendMode, layerCombine, envMapLayer1,
-            (float)(Screen.width / 320.0), (float)(Screen.height / 240.0), 320, 240};
+            (float)(Screen.width / 320.0), (float)(Screen.height / 240.0), 320, 240, 0};
 }
 
 void SetRenderTarget(Image target) { Renderer.target = target; }

@@ -150,6 +150,7 @@ struct RendererState {
     int centerX, centerY;  // virtual-frame centre (flush time)
     float focal;         // projection distance (flush time)
     ClipPlane clip[5];   // left, right, top, bottom, near (flush time)
+    int clearTarget;     // RenderSetup::clearTarget (flush time)
 
     // Polygon pool of the frame (see polygons.h).
     Polygon* pool;          // R3D_MAX_POLYGONS polygons, allocated once; pool[i] holds
@@ -203,6 +204,11 @@ struct RenderSetup {
     float scaleY;
     int viewportWidth;
     int viewportHeight;
+    // 1: the scene is the frame's first drawing into the target, which is
+    // cleared to 0 under it: each band of rows is cleared just before its
+    // triangles, while it is in the cache, instead of in a pass of its own
+    // (flush time).
+    int clearTarget;
 };
 // Puts a set-up into the pipeline's state (Scene::Render does this first).
 void UseRenderSetup(const RenderSetup& setup);
