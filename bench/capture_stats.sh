@@ -1,8 +1,8 @@
 #!/bin/bash
 # Runs the whole show through the offline renderer at 1280x1024 with one
 # drawing thread and with one per core (VORMARK_THREADS), ROUNDS times each,
-# alternating, and prints each part's mean frame time (ClearScreen plus the
-# part's render, on the monotonic clock; PNG and video writing excluded) as
+# alternating, and prints each part's mean frame time (the part's render of
+# the whole frame, on the monotonic clock; PNG and video writing excluded) as
 # a multiple of one whole-frame memcpy timed in the same run, the speed-up,
 # the load time and the whole run's real-time factor (show time / wall time,
 # load included). Each figure is the best of its rounds: on a shared machine

@@ -1,5 +1,6 @@
 #include "driver/demo.h"
 
+#include "base/screen.h"
 #include "display/display.h"
 #include "driver/present.h"
 #include "parts/part_table.h"
@@ -19,7 +20,10 @@ void PresentScreen() {
 }
 
 void RenderPart(int n) {
-    if (n >= 1 && n <= kPartCount) PartTable[n - 1].render();
+    if (n >= 1 && n <= kPartCount)
+        PartTable[n - 1].render();
+    else
+        ClearScreen();  // the black before the first part
 }
 
 void SyncPart(int n, int value) {

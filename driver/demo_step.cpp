@@ -51,29 +51,24 @@ int StartDemoMusic(int offline) {
 }
 
 // The rest of a show frame once its tick is done: end test, render, present.
-static int DrawShowFrame(double clearTime) {
+static int DrawShowFrame() {
     int part = CurrentPart.load();
     if (part > kPartCount) return 0;
     double t1 = Now();
     RenderPart(part);
     Demo.partsShown |= 1u << part;
-    FrameDrawSeconds = clearTime + (Now() - t1);
+    FrameDrawSeconds = Now() - t1;
     PresentScreen();
     return 1;
 }
 
 int RunFrame() {
-    double t0 = Now();
-    ClearScreen();
-    double clearTime = Now() - t0;
     Timer.Tick();
-    return DrawShowFrame(clearTime);
+    return DrawShowFrame();
 }
 
 int FinishTickedFrame() {
-    double t0 = Now();
-    ClearScreen();
-    int more = DrawShowFrame(Now() - t0);
+    int more = DrawShowFrame();
     if (!more) EndShow(Demo);
     return more;
 }

@@ -70,19 +70,20 @@ int StartDemoMusic(int offline = 0);
 // end; DemoStep when the show ends by itself.
 void EndShow(DemoMachine& m);
 
-// One pass of the per-frame cycle: clear, tick, end test, render, present.
+// One pass of the per-frame cycle: tick, end test, render (the part draws
+// the whole frame, clearing what it does not cover), present.
 // Returns 0 once CurrentPart has passed the last part (nothing drawn then).
 int RunFrame();
 
 // The same pass for a frame whose Tick has already run (a seek that stopped
-// on the first frame of a part ticks it to find it): clear, end test,
-// render, present. Ends the show (EndShow) and returns 0 once CurrentPart
+// on the first frame of a part ticks it to find it): end test, render,
+// present. Ends the show (EndShow) and returns 0 once CurrentPart
 // has passed the last part.
 int FinishTickedFrame();
 
 // Measured with the monotonic clock for the offline renderer's statistics:
-// the time every part's init took, and the time of the last frame's
-// ClearScreen plus the part's render.
+// the time every part's init took, and the time of the last frame's render
+// (the whole frame, its clearing included).
 extern double PartsInitSeconds;
 extern double FrameDrawSeconds;
 

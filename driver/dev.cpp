@@ -95,9 +95,7 @@ void StepOneFrame() {
     static int16_t music[(MusicSampleRate / 60) * 2];
     RenderMusic(music, MusicSampleRate / 60);
     Timer.delta = 1.0f / 60.0f;
-    ClearScreen();
-    int part = CurrentPart.load();
-    if (part >= 1 && part <= kPartCount) RenderPart(part);
+    RenderPart(CurrentPart.load());
 }
 
 // Every part's record rebuilt and loaded again, and the music; loose files

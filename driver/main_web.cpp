@@ -25,7 +25,7 @@
 
 namespace {
 
-// One part's frames: the draw time (ClearScreen plus the part's render, as
+// One part's frames: the draw time (the part's render of the whole frame, as
 // the offline renderer's statistics measure it) summed, and their number.
 struct PartTimes {
     double ms = 0.0;  // sum of FrameDrawSeconds, in milliseconds

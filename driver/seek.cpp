@@ -39,7 +39,6 @@ void ReplayPart(const PartReplay& r, int renderLast) {
         if (i + 1 < frames && part && part->advance) {
             part->advance();
         } else {
-            ClearScreen();
             RenderPart(r.part);
         }
     }

@@ -40,7 +40,7 @@ static void AdvanceDescription() {
 
 static void RenderDescription() {
     DescriptionState& state = Description;
-    DrawImage(Screen, state.description, 0, 0);
+    DrawBackdrop(state.description);
     AdvanceDescription();
     state.scene.Render(ScreenRenderSetup(R3D_COPY, R3D_SELF_WEIGHTED, 1));
 }

@@ -43,7 +43,7 @@ static void AdvanceFace() {
 static void RenderFace() {
     FaceState& state = Face;
     AdvanceFace();
-    DrawImage(Screen, state.face, 0, 0);
+    DrawBackdrop(state.face);
     state.scene.Render(ScreenRenderSetup(R3D_MODULATE_ADD, R3D_MODULATE_ADD, 0));
 }
 

@@ -46,6 +46,7 @@ static void RenderGreetings() {
     float partClock = g.clocks.partClock;
     float beat = g.frameBeat;
 
+    ClearScreen();
     DrawImage(Screen, g.greetings, GreetingsX(ScreenWidth, partClock), 0);
     AddImage(g.city, Screen);
     HorizontalZoomBlur(0, kSmearStep, GreetingsSmearWeight(beat));

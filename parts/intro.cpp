@@ -34,7 +34,9 @@ static void Advance(IntroState& state) {
 static void Render(IntroState& state) {
     Advance(state);
     float beat = state.frameBeat;
-    state.scene.Render(ScreenRenderSetup(R3D_COPY, R3D_MODULATE_ADD, 1));
+    RenderSetup setup = ScreenRenderSetup(R3D_COPY, R3D_MODULATE_ADD, 1);
+    setup.clearTarget = 1;
+    state.scene.Render(setup);
 
     if (beat < 1.0f)
         FadeToColor(Screen, FadeFactor(255.0 - 255.0 * beat), OpaqueBlack());

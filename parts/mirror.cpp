@@ -129,7 +129,7 @@ static void RenderMirror() {
         camera->rotation[i] = kMirrorCameraRotation[i];
     }
     const RenderSetup mirrorPass = {p.mirrorTarget, R3D_ALPHA, R3D_MODULATE, 0,
-                                    1.0f, 1.0f, kMirrorSize, kMirrorSize};
+                                    1.0f, 1.0f, kMirrorSize, kMirrorSize, 0};
     scene.Render(mirrorPass);
     for (int i = 0; i < 3; i++) {
         camera->position[i] = savedPosition[i];
@@ -140,7 +140,9 @@ static void RenderMirror() {
     // first object turns by the spin once more.
     SetHidden(first, 0);
     if (first) first->rotation[2] = p.screenPassTurn;
-    scene.Render(ScreenRenderSetup(R3D_ALPHA, R3D_AVERAGE, 0));
+    RenderSetup screenPass = ScreenRenderSetup(R3D_ALPHA, R3D_AVERAGE, 0);
+    screenPass.clearTarget = 1;
+    scene.Render(screenPass);
 
     DrawImage(Screen, p.overlay, 0, 0);
     if (partClock > kFlickerStart) FadeToColor(Screen, MirrorFlickerFactor(partClock), OpaqueBlack());

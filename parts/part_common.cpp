@@ -15,6 +15,14 @@ Image LoadLayer(const char* fullName, const char* name320) {
     return image;
 }
 
+void DrawBackdrop(const Image& picture) {
+    // Without alpha, DrawImage copies the picture's pixels as they are.
+    bool covers = !IsEmpty(picture) && !picture.hasAlpha && picture.width >= Screen.width &&
+                  picture.height >= Screen.height;
+    if (!covers) ClearScreen();
+    DrawImage(Screen, picture, 0, 0);
+}
+
 int LoadSceneTexture(Scene& scene, const char* name) {
     if (scene.textureCount < 0 || scene.textureCount >= kMaxTextureSlots) return -1;
     int slot = scene.textureCount;

@@ -20,6 +20,14 @@ uint32_t OpaqueBlack();
 // hasAlpha stays as decoded; a missing file gives an empty Image.
 Image LoadLayer(const char* fullName, const char* name320);
 
+// Every part's render draws its whole frame: nothing clears the Screen
+// before it. A part that starts with a full-screen picture draws it with
+// DrawBackdrop, which clears the Screen first only when the picture, drawn
+// at the top-left corner, leaves some of it uncovered or is not opaque; a
+// part that starts with a scene has the scene clear its target
+// (RenderSetup::clearTarget); any other starts with ClearScreen.
+void DrawBackdrop(const Image& picture);
+
 // Loads a PNG texture into the scene's next free slot (textures[textureCount])
 // and moves textureCount on. Returns the slot index, or -1 when every slot
 // is taken (the file is then not loaded).

@@ -42,7 +42,9 @@ static void RenderTextScene() {
     Scene& scene = p.scene;
     AdvanceTextScene();
     float partClock = p.clocks.partClock;
-    scene.Render(ScreenRenderSetup(R3D_COPY, R3D_AVERAGE, 1));
+    RenderSetup setup = ScreenRenderSetup(R3D_COPY, R3D_AVERAGE, 1);
+    setup.clearTarget = 1;
+    scene.Render(setup);
 
     DrawImage(Screen, p.overlay, 0, 0);
     if (partClock > kTextFadeStart) {

@@ -146,6 +146,9 @@ static void RenderTunnels() {
     // The second moves the other way: every angle negated.
     TunnelView second = TunnelViewAt(-q);
     int factor = FadeFactor((1.0 - beat) * 255.0);
+    // The banded tunnel fills every pixel when the Screen is whole 8x8
+    // blocks; otherwise what it leaves is black.
+    if (!Banded(state) || Screen.width % 8 || Screen.height % 8) ClearScreen();
     if (Banded(state)) {
         bool firstBanded = crossfade && FirstGridReady(state);
         if (crossfade && !firstBanded) DrawTunnel(state.offscreen, state.texture, state.grid, first);

@@ -63,7 +63,7 @@ static void AdvanceWobble() {
 static void RenderWobble() {
     WobbleState& p = Wobble;
     Scene& scene = p.scene;
-    DrawImage(Screen, p.tunnel, 0, 0);
+    DrawBackdrop(p.tunnel);
     AdvanceWobble();
     float partClock = p.clocks.partClock;
     float beat = p.frameBeat;

@@ -80,6 +80,9 @@ protected:
         std::copy(p.begin(), p.end(), Screen.pixels);
         return p;
     }
+    // What a part starts from: its render clears the Screen it does not
+    // cover, whatever the Screen held.
+    std::vector<uint32_t> Cleared() { return std::vector<uint32_t>((size_t)Screen.width * Screen.height, 0u); }
     std::vector<uint32_t> ScreenCopy() {
         return std::vector<uint32_t>(Screen.pixels, Screen.pixels + (size_t)Screen.width * Screen.height);
     }
@@ -169,9 +172,12 @@ TEST_F(PartsFirstTest, IntroFadeFactorOnTheFirstFrameAfterATrigger) {
         float delta;
         int factor;
     } cases[] = {{0.01f, 252}, {0.25f, 191}, {0.5f, 127}, {0.999f, 0}};
+    // Over the cleared Screen of an empty scene the factor shows in the top
+    // byte: (255 * (255 - factor)) >> 8.
     for (const Case& c : cases) {
         IntroPart.reset();  // the beat clock back at its start, 1.0
-        std::vector<uint32_t> expected = Pattern();
+        Pattern();  // left over: the scene clears it
+        std::vector<uint32_t> expected = Cleared();
         Image e = Wrap(expected);
         FadeToColor(e, c.factor, kBlack);
         IntroPart.sync(1);
@@ -191,7 +197,8 @@ TEST_F(PartsFirstTest, IntroBeatClockOfOneOrMoreFillsBlackInsteadOfFading) {
     // A second trigger restarts the fade from full brightness.
     IntroPart.sync(1);
     Timer.delta = 0.01f;
-    std::vector<uint32_t> expected = Pattern();
+    Pattern();
+    std::vector<uint32_t> expected = Cleared();
     Image e = Wrap(expected);
     FadeToColor(e, 252, kBlack);
     IntroPart.render();
@@ -520,15 +527,17 @@ TEST_F(PartsFirstTest, PartsWhoseScenesHoldNoMeshDrawWithoutOne) {
     EXPECT_TRUE(IsEmpty(Face.face));
     Timer.delta = 0.01f;
     IntroPart.sync(1);
-    std::vector<uint32_t> expected = Pattern();
+    Pattern();
+    std::vector<uint32_t> expected = Cleared();
     Image e = Wrap(expected);
     FadeToColor(e, 252, kBlack);
     IntroPart.render();
     EXPECT_EQ(ScreenCopy(), expected);
-    // Without its texture the tunnel leaves the Screen as it was.
-    std::vector<uint32_t> before = Pattern();
-    TunnelsPart.render();
-    EXPECT_EQ(ScreenCopy(), before);
-    FacePart.render();
-    DescriptionPart.render();
+    // Without their pictures the tunnel, the face and the description leave
+    // a cleared Screen.
+    for (const DemoPart* part : {&TunnelsPart, &FacePart, &DescriptionPart}) {
+        Pattern();
+        part->render();
+        EXPECT_EQ(ScreenCopy(), Cleared()) << part->name;
+    }
 }

@@ -53,6 +53,19 @@ protected:
         std::mt19937 rng(seed);
         for (int i = 0; i < img.width * img.height; i++) img.pixels[i] = (uint32_t)rng();
     }
+    // An opaque picture of random pixels, for a part to draw: a part's
+    // render draws its whole frame, so what the Screen held before is gone.
+    static Image RandomLayer(int w, int h, uint32_t seed) {
+        Image img = AllocImage(w, h);
+        FillRandom(img, seed);
+        img.hasAlpha = 0;
+        return img;
+    }
+    static Image Copy(const Image& from) {
+        Image img = AllocImage(from.width, from.height);
+        memcpy(img.pixels, from.pixels, sizeof(uint32_t) * from.width * from.height);
+        return img;
+    }
     static std::vector<uint32_t> Pixels(const Image& img) {
         return std::vector<uint32_t>(img.pixels, img.pixels + (size_t)img.width * img.height);
     }
@@ -115,12 +128,15 @@ TEST_F(PartsRest, GreetingsFadeInEndsAtFourSeconds) {
         float before;  // part clock before the frame's delta
         int fade;      // expected factor, -1 for none
     } cases[] = {{3.99f - kDelta, 255}, {4.0f - kDelta, -1}, {5.0f, -1}, {2.0f - kDelta, 128}};
+    Greetings.greetings = RandomLayer(128, 48, 3);
     for (const Case& c : cases) {
         Greetings.clocks.partClock = c.before;
         Timer.delta = kDelta;
-        FillRandom(Screen, 3);
-        Image expect = CopyOfScreen();
+        FillRandom(Screen, 30);  // left over: cleared
         GreetingsPart.render();
+        Image expect = AllocImage(64, 48);
+        FillImage(expect, 0);
+        DrawImage(expect, Greetings.greetings, GreetingsX(64, Greetings.clocks.partClock), 0);
         HorizontalZoomBlurImage(expect, 0, 6000, 182);
         if (c.fade >= 0) RefFadeRun(expect.pixels, 64 * 48, c.fade, 0xFF000000u);
         EXPECT_EQ(Pixels(Screen), Pixels(expect)) << "clock " << c.before + kDelta;
@@ -140,11 +156,14 @@ TEST_F(PartsRest, GreetingsSmearWeightFollowsTheBeat) {
     Timer.delta = kDelta;
     const int value[] = {0, 1, 2};
     const int weight[] = {182, 182, 34};  // 32 + 150 / 64 = 34.3 right after the trigger
+    Greetings.greetings = RandomLayer(128, 48, 10);
     for (int i = 0; i < 3; i++) {
         if (value[i]) GreetingsPart.sync(value[i]);
-        FillRandom(Screen, 10 + i);
-        Image expect = CopyOfScreen();
+        FillRandom(Screen, 10 + i);  // left over: cleared
         GreetingsPart.render();
+        Image expect = AllocImage(64, 48);
+        FillImage(expect, 0);
+        DrawImage(expect, Greetings.greetings, GreetingsX(64, Greetings.clocks.partClock), 0);
         HorizontalZoomBlurImage(expect, 0, 6000, weight[i]);
         EXPECT_EQ(Pixels(Screen), Pixels(expect)) << "after value " << value[i];
         FreeImage(expect);
@@ -203,10 +222,10 @@ TEST_F(PartsRest, WobbleTriggerWhileDeformedRestartsFromTheRestCopy) {
     Timer.delta = 0.125f;
 
     // At rest: no wobble, no blur.
-    FillRandom(Screen, 5);
-    std::vector<uint32_t> before = Pixels(Screen);
+    Wobble.tunnel = RandomLayer(64, 48, 5);
+    FillRandom(Screen, 6);  // left over: the tunnel picture covers it
     WobblePart.render();
-    EXPECT_EQ(Pixels(Screen), before);
+    EXPECT_EQ(Pixels(Screen), Pixels(Wobble.tunnel));
     EXPECT_EQ(m->frames[0][0].position[0], 1.0f);
 
     WobblePart.sync(1);
@@ -229,8 +248,9 @@ TEST_F(PartsRest, WobbleTriggerWhileDeformedRestartsFromTheRestCopy) {
 TEST_F(PartsRest, WobbleBlursWhileTheBeatIsBelowOne) {
     Timer.delta = kDelta;
     WobblePart.sync(1);
-    FillRandom(Screen, 8);
-    Image expect = CopyOfScreen();
+    Wobble.tunnel = RandomLayer(64, 48, 8);
+    FillRandom(Screen, 9);  // left over: the tunnel picture covers it
+    Image expect = Copy(Wobble.tunnel);
     WobblePart.render();
     RadialZoomBlurImage(expect, 32, 24, 6000, (int)(32.0f + 223.0f * kDelta));
     EXPECT_EQ(Pixels(Screen), Pixels(expect));
@@ -272,11 +292,13 @@ TEST_F(PartsRest, TextSceneFadesFromTwentySecondsThenClears) {
         int fade;  // factor, -1 none, 0 cleared
     } cases[] = {{20.0f, -1}, {19.5f, -1}, {20.0625f, 239}, {20.99f, 2}, {20.9965f, 0}, {25.0f, 0}};
     Timer.delta = kDelta;
+    // An opaque overlay: the frame is the overlay, then the fade.
+    TextScene.overlay = RandomLayer(64, 48, 4);
     for (const Case& c : cases) {
         TextScene.clocks.partClock = c.clock - kDelta;
         ASSERT_NEAR(TextScene.clocks.partClock + kDelta, c.clock, 1e-6);
-        FillRandom(Screen, 4);
-        Image expect = CopyOfScreen();
+        FillRandom(Screen, 40);  // left over: cleared by the scene
+        Image expect = Copy(TextScene.overlay);
         TextScenePart.render();
         if (c.fade == 0) FillImage(expect, 0);
         else if (c.fade > 0) RefFadeRun(expect.pixels, 64 * 48, c.fade, 0xFF000000u);
@@ -421,11 +443,13 @@ TEST_F(MirrorTest, MirrorFlickerUsesTheLowEightBitsOfItsFactor) {
         float clock;
         int fade;
     } cases[] = {{17.25f, -1}, {17.8125f, 4372 & 0xFF}, {18.5f, 10238 & 0xFF}};
+    // No scene, an opaque overlay: the frame is the overlay, then the flicker.
+    Mirror.overlay = RandomLayer(320, 240, 6);
     for (const Case& c : cases) {
         Mirror.clocks.partClock = c.clock - kDelta;
-        FillRandom(Screen, 6);
-        Image expect = CopyOfScreen();
-        MirrorPart.render();  // no scene, no overlay: only the flicker touches the Screen
+        FillRandom(Screen, 7);  // left over: cleared by the scene
+        Image expect = Copy(Mirror.overlay);
+        MirrorPart.render();
         if (c.fade >= 0) RefFadeRun(expect.pixels, 320 * 240, c.fade, 0xFF000000u);
         EXPECT_EQ(Pixels(Screen), Pixels(expect)) << "clock " << c.clock;
         FreeImage(expect);
@@ -458,9 +482,9 @@ TEST_F(MirrorTest, BothPassesDrawWithTheirOwnSetUp) {
     Image elsewhere = AllocImage(8, 8);
     Timer.delta = kDelta;
     for (int frame = 0; frame < 2; frame++) {
-        UseRenderSetup({elsewhere, R3D_SELF_WEIGHTED, R3D_MODULATE_ADD, 1, 2.0f, 2.0f, 200, 100});
-        FillRandom(Screen, 40 + frame);
-        std::vector<uint32_t> before = Pixels(Screen);
+        UseRenderSetup({elsewhere, R3D_SELF_WEIGHTED, R3D_MODULATE_ADD, 1, 2.0f, 2.0f, 200, 100, 1});
+        FillRandom(Screen, 40 + frame);  // left over: the main pass clears it
+        std::vector<uint32_t> before(320 * 240, 0u);
         MirrorPart.render();
         // The square's middle in the mirror: layer combine 0, then blended
         // by alpha over black.

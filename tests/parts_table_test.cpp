@@ -9,6 +9,7 @@
 
 #include "base/msgbox.h"
 #include "base/timer.h"
+#include "driver/demo.h"
 #include "media/compose.h"
 #include "media/datapack.h"
 #include "render3d/renderer.h"
@@ -17,16 +18,18 @@
 
 namespace {
 
-// A 160x120 Screen with the pipeline started as the driver starts it, the
-// content pack open and every part initialised once, in show order.
+// A 160x120 Screen (or the size a derived fixture names) with the pipeline
+// started as the driver starts it, the content pack open and every part
+// initialised once, in show order.
 class PartTableTest : public ::testing::Test {
 protected:
+    int width_ = 160, height_ = 120;  // the Screen's size
     void SetUp() override {
         savedDelta_ = Timer.delta;
         savedZip_ = Pack.zip;
         savedOpen_ = Pack.isOpen;
-        ScreenWidth = 160;
-        ScreenHeight = 120;
+        ScreenWidth = width_;
+        ScreenHeight = height_;
         ASSERT_EQ(AllocScreen(), 1);
         ownScreen_ = true;
         InitRenderer();
@@ -154,7 +157,7 @@ TEST_F(PartTableTest, IntroAndOutroResetTheirOwnRecords) {
 // pipeline alone.
 TEST_F(PartTableTest, EachPartDrawsWithItsOwnSetUpWhateverWasLeft) {
     Image elsewhere = AllocImage(8, 8);
-    const RenderSetup scrambled = {elsewhere, R3D_SELF_WEIGHTED, 5, 1, 3.0f, 2.0f, 100, 60};
+    const RenderSetup scrambled = {elsewhere, R3D_SELF_WEIGHTED, 5, 1, 3.0f, 2.0f, 100, 60, 1};
     Timer.delta = 0.3f;
     for (int n = 1; n <= kPartCount; n++) {
         const DemoPart& part = PartTable[n - 1];
@@ -188,3 +191,41 @@ TEST_F(PartTableTest, EachPartDrawsWithItsOwnSetUpWhateverWasLeft) {
     }
     FreeImage(elsewhere);
 }
+
+// A Screen whose size is not whole 8x8 blocks (the tunnels draw in blocks).
+class PartTableOddSizeTest : public PartTableTest {
+protected:
+    PartTableOddSizeTest() {
+        width_ = 171;
+        height_ = 101;
+    }
+};
+
+// Nothing clears the Screen before a part's render: each draws its whole
+// frame. Three frames of every part (with its trigger, so beat effects run)
+// come out the same over a Screen of zeros and over one of leftover pixels;
+// so does the black before the first part.
+static void ExpectWholeFrames(std::vector<uint32_t> (*copy)()) {
+    Timer.delta = 0.3f;
+    for (int n = 0; n <= kPartCount; n++) {
+        std::vector<uint32_t> frames[2];
+        for (uint32_t leftover : {0u, 0x5A17C3E9u}) {
+            if (n) PartTable[n - 1].reset();
+            std::vector<uint32_t>& got = frames[leftover != 0];
+            for (int frame = 0; frame < 3; frame++) {
+                if (n && kCases[n - 1].trigger && frame == 1) PartTable[n - 1].sync(kCases[n - 1].trigger);
+                FillImage(Screen, leftover);
+                RenderPart(n);
+                std::vector<uint32_t> shot = copy();
+                got.insert(got.end(), shot.begin(), shot.end());
+            }
+        }
+        EXPECT_EQ(frames[0], frames[1]) << PartName(n);
+        if (n) PartTable[n - 1].reset();
+    }
+}
+
+TEST_F(PartTableTest, EachPartDrawsItsWholeFrame) { ExpectWholeFrames(ScreenCopy); }
+
+TEST_F(PartTableOddSizeTest, EachPartDrawsItsWholeFrame) { ExpectWholeFrames(ScreenCopy); }
+

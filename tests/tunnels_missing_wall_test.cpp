@@ -79,7 +79,10 @@ TEST(TunnelsMissingWallTest, CrossfadeWithoutTheWallBringsInBlack) {
         Timer.delta = 0.25f;
         TunnelsPart.render();
 
-        std::vector<uint32_t> expected = before, black(count, 0);
+        // Without the wall no tunnel covers the Screen: the part clears it
+        // (the leftover pixels go), and the crossfade must bring in black,
+        // not what the offscreen allocation held.
+        std::vector<uint32_t> expected(count, 0), black(count, 0);
         Image e{Screen.width, Screen.height, expected.data(), 0};
         Image b{Screen.width, Screen.height, black.data(), 0};
         CrossfadeImage(e, b, 191);
