@@ -13,6 +13,9 @@ void PutPixel(Image& image, int x, int y, uint32_t value);
 // Draws the whole source with its top-left corner at (x, y), clipped to the
 // destination (whatever image it is, the Screen or another); opaque copy, or alpha blend when source.hasAlpha is set.
 void DrawImage(Image& dest, const Image& source, int x, int y);
+// Rows y .. y + count - 1 of DrawImage(dest, source, 0, 0), and only those:
+// a frame drawn in bands of rows gets the whole call's pixels.
+void DrawImageRows(Image& dest, const Image& source, int y, int count);
 void AlphaBlendRows(Image& dest, const Image& source, int x, int y, int sx, int sy,
                     int columns, int rows);
 // Every byte: d = (d * f + k * (255 - f)) >> 8 with f = factor & 0xFF.

@@ -99,11 +99,7 @@ static void DrawBand(TunnelsState& state, int y, bool crossfade, bool firstBande
     Image band = Rows(Screen, y, rows);
     if (firstBanded) DrawTunnelRows(state.offscreen, state.texture, state.firstGrid, y, rows);
     DrawTunnelRows(Screen, state.texture, state.grid, y, rows);
-    // The overlay's rows drawn at (0, 0), no lower than ScreenHeight.
-    const Image& overlay = state.overlay;
-    int overlayRows = (overlay.height < ScreenHeight ? overlay.height : ScreenHeight) - y;
-    if (overlayRows > rows) overlayRows = rows;
-    if (!IsEmpty(overlay) && overlayRows > 0) DrawImage(band, Rows(overlay, y, overlayRows), 0, 0);
+    DrawImageRows(Screen, state.overlay, y, rows);
     if (crossfade) CrossfadeImage(band, Rows(state.offscreen, y, rows), factor);
 }
 

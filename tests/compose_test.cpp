@@ -473,3 +473,41 @@ TEST(FadeToColor, ExhaustiveOverEveryByteColourAndFactor) {
                     << "factor " << f << " colour " << k << " byte " << d;
         }
 }
+
+// A frame drawn band by band: every split of the rows gives the whole
+// call's pixels, for opaque and alpha sources of other sizes, and a band
+// writes its own rows only.
+TEST(DrawImageRows, BandsOfRowsGiveTheWholeCallsPixels) {
+    std::mt19937 rng(31);
+    std::vector<SizePair> pairs(std::begin(kMismatched), std::end(kMismatched));
+    pairs.push_back({{641, 9}, {641, 9}});
+    for (const SizePair& p : pairs) {
+        for (int alpha : {0, 1}) {
+            TestImage src(p.src.w, p.src.h, rng);
+            src.img.hasAlpha = alpha;
+            TestImage whole(p.dst.w, p.dst.h, rng);
+            const std::vector<uint32_t> start = whole.Copy();
+            DrawImage(whole.img, src.img, 0, 0);
+            TestImage banded(p.dst.w, p.dst.h, 0u);
+            memcpy(banded.img.pixels, start.data(), start.size() * 4);
+            for (int y = 0; y < p.dst.h;) {
+                int n = 1 + (int)(rng() % 4);
+                DrawImageRows(banded.img, src.img, y, n);
+                y += n;
+            }
+            ExpectSame(whole.Copy(), banded.img.pixels, alpha ? "alpha, bands" : "opaque, bands");
+            DrawImageRows(banded.img, src.img, p.dst.h, 5);  // past the end: nothing
+            ExpectSame(whole.Copy(), banded.img.pixels, "a band past the end");
+
+            // One band alone: the rows above and below keep their pixels.
+            int y = p.dst.h / 3, n = p.dst.h > 2 ? p.dst.h / 3 : 1;
+            memcpy(banded.img.pixels, start.data(), start.size() * 4);
+            DrawImageRows(banded.img, src.img, y, n);
+            std::vector<uint32_t> want = start;
+            for (int row = y; row < y + n && row < p.dst.h; row++)
+                for (int x = 0; x < p.dst.w; x++)
+                    want[(size_t)row * p.dst.w + x] = whole.At(x, row);
+            ExpectSame(want, banded.img.pixels, "one band");
+        }
+    }
+}
