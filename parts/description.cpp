@@ -40,9 +40,10 @@ static void AdvanceDescription() {
 
 static void RenderDescription() {
     DescriptionState& state = Description;
-    DrawBackdrop(state.description);
     AdvanceDescription();
-    state.scene.Render(ScreenRenderSetup(R3D_COPY, R3D_SELF_WEIGHTED, 1));
+    RenderSetup setup = ScreenRenderSetup(R3D_COPY, R3D_SELF_WEIGHTED, 1);
+    SetBackdrop(setup, state.description);
+    state.scene.Render(setup);
 }
 
 static void SyncDescription(int) {}

@@ -43,8 +43,9 @@ static void AdvanceFace() {
 static void RenderFace() {
     FaceState& state = Face;
     AdvanceFace();
-    DrawBackdrop(state.face);
-    state.scene.Render(ScreenRenderSetup(R3D_MODULATE_ADD, R3D_MODULATE_ADD, 0));
+    RenderSetup setup = ScreenRenderSetup(R3D_MODULATE_ADD, R3D_MODULATE_ADD, 0);
+    SetBackdrop(setup, state.face);
+    state.scene.Render(setup);
 }
 
 static void SyncFace(int value) {

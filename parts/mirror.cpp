@@ -129,7 +129,7 @@ static void RenderMirror() {
         camera->rotation[i] = kMirrorCameraRotation[i];
     }
     const RenderSetup mirrorPass = {p.mirrorTarget, R3D_ALPHA, R3D_MODULATE, 0,
-                                    1.0f, 1.0f, kMirrorSize, kMirrorSize, 0};
+                                    1.0f, 1.0f, kMirrorSize, kMirrorSize, 0, Image(), Image()};
     scene.Render(mirrorPass);
     for (int i = 0; i < 3; i++) {
         camera->position[i] = savedPosition[i];
@@ -142,9 +142,9 @@ static void RenderMirror() {
     if (first) first->rotation[2] = p.screenPassTurn;
     RenderSetup screenPass = ScreenRenderSetup(R3D_ALPHA, R3D_AVERAGE, 0);
     screenPass.clearTarget = 1;
+    screenPass.overlay = p.overlay;
     scene.Render(screenPass);
 
-    DrawImage(Screen, p.overlay, 0, 0);
     if (partClock > kFlickerStart) FadeToColor(Screen, MirrorFlickerFactor(partClock), OpaqueBlack());
 }
 

@@ -15,12 +15,12 @@ Image LoadLayer(const char* fullName, const char* name320) {
     return image;
 }
 
-void DrawBackdrop(const Image& picture) {
+void SetBackdrop(RenderSetup& setup, const Image& picture) {
     // Without alpha, DrawImage copies the picture's pixels as they are.
-    bool covers = !IsEmpty(picture) && !picture.hasAlpha && picture.width >= Screen.width &&
-                  picture.height >= Screen.height;
-    if (!covers) ClearScreen();
-    DrawImage(Screen, picture, 0, 0);
+    bool covers = !IsEmpty(picture) && !picture.hasAlpha && picture.width >= setup.target.width &&
+                  picture.height >= setup.target.height;
+    setup.clearTarget = !covers;
+    setup.backdrop = picture;
 }
 
 int LoadSceneTexture(Scene& scene, const char* name) {

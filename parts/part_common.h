@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/image.h"
+#include "render3d/renderer.h"
 #include "scene/xml_error.h"
 
 class Scene;
@@ -21,12 +22,14 @@ uint32_t OpaqueBlack();
 Image LoadLayer(const char* fullName, const char* name320);
 
 // Every part's render draws its whole frame: nothing clears the Screen
-// before it. A part that starts with a full-screen picture draws it with
-// DrawBackdrop, which clears the Screen first only when the picture, drawn
-// at the top-left corner, leaves some of it uncovered or is not opaque; a
-// part that starts with a scene has the scene clear its target
-// (RenderSetup::clearTarget); any other starts with ClearScreen.
-void DrawBackdrop(const Image& picture);
+// before it. A part that starts with a scene over a full-screen picture
+// hands the picture to the scene with SetBackdrop; one that starts with a
+// scene alone has the scene clear its target (RenderSetup::clearTarget); any
+// other starts with ClearScreen.
+//
+// The scene is drawn over the picture at the top-left corner; the target is
+// cleared under it first unless the picture is opaque and covers it all.
+void SetBackdrop(RenderSetup& setup, const Image& picture);
 
 // Loads a PNG texture into the scene's next free slot (textures[textureCount])
 // and moves textureCount on. Returns the slot index, or -1 when every slot

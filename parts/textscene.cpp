@@ -44,9 +44,9 @@ static void RenderTextScene() {
     float partClock = p.clocks.partClock;
     RenderSetup setup = ScreenRenderSetup(R3D_COPY, R3D_AVERAGE, 1);
     setup.clearTarget = 1;
+    setup.overlay = p.overlay;
     scene.Render(setup);
 
-    DrawImage(Screen, p.overlay, 0, 0);
     if (partClock > kTextFadeStart) {
         int factor = FadeFactor(255.0f - 255.0f * (partClock - kTextFadeStart));
         // Once the factor reaches 0 the frame is cleared to 0, not filled

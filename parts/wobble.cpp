@@ -63,12 +63,13 @@ static void AdvanceWobble() {
 static void RenderWobble() {
     WobbleState& p = Wobble;
     Scene& scene = p.scene;
-    DrawBackdrop(p.tunnel);
     AdvanceWobble();
     float partClock = p.clocks.partClock;
     float beat = p.frameBeat;
 
-    scene.Render(ScreenRenderSetup(R3D_COPY, R3D_MODULATE, 1));
+    RenderSetup setup = ScreenRenderSetup(R3D_COPY, R3D_MODULATE, 1);
+    SetBackdrop(setup, p.tunnel);
+    scene.Render(setup);
     if (beat < 1.0f)
         RadialZoomBlur(ScreenWidth / 2, ScreenHeight / 2, kBlurStep, (int)(32.0f + 223.0f * beat));
 

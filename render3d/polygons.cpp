@@ -314,17 +314,20 @@ static bool SharesPixels(const Image* texture, const Image& target) {
 }
 
 // Draws the listed triangles, in order, into the rows y0..y1-1 of the
-// target. A pixel receives the same writes in the same order whatever the
-// band, so every split of the rows gives the same image.
+// target, on the set-up's cleared target and backdrop and under its overlay.
+// A pixel receives the same writes in the same order whatever the band, so
+// every split of the rows gives the same image.
 static void DrawListBand(void* context, int y0, int y1) {
     (void)context;
     const RendererState& r = Renderer;
     RasterState state = RasterStateOf(r);
     state.firstRow = y0;
     state.endRow = y1;
-    if (r.clearTarget && r.target.pixels)
-        memset(r.target.pixels + (size_t)y0 * r.target.width, 0,
-               sizeof(uint32_t) * (size_t)(y1 - y0) * r.target.width);
+    Image target = r.target;
+    if (r.clearTarget && target.pixels)
+        memset(target.pixels + (size_t)y0 * target.width, 0,
+               sizeof(uint32_t) * (size_t)(y1 - y0) * target.width);
+    DrawImageRows(target, r.backdrop, y0, y1 - y0);
     for (int i = 0; i < r.drawCount; i++) {
         if (r.drawRows[i].endRow <= y0 || r.drawRows[i].firstRow >= y1) continue;
         const DrawItem& item = r.drawList[i];
@@ -342,6 +345,7 @@ static void DrawListBand(void* context, int y0, int y1) {
             }
         }
     }
+    DrawImageRows(target, r.overlay, y0, y1 - y0);
 }
 
 void DrawSortedPolygons() {

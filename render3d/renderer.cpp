@@ -79,12 +79,15 @@ void UseRenderSetup(const RenderSetup& setup) {
     else Disable(R3D_ENVMAP_LAYER1);
     SetViewport(setup.scaleX, setup.scaleY, setup.viewportWidth, setup.viewportHeight);
     Renderer.clearTarget = setup.clearTarget != 0;
+    Renderer.backdrop = setup.backdrop;
+    Renderer.overlay = setup.overlay;
 }
 
 RenderSetup CurrentRenderSetup() {
     const RendererState& r = Renderer;
     return {r.target, r.blendMode, r.layerCombine, r.envMapLayer1,
-            r.scaleX, r.scaleY, r.viewportWidth, r.viewportHeight, r.clearTarget};
+            r.scaleX, r.scaleY, r.viewportWidth, r.viewportHeight, r.clearTarget,
+            r.backdrop, r.overlay};
 }
 
 RenderSetup ScreenRenderSetup(int blendMode, int layerCombine, int envMapLayer1) {
@@ -92,7 +95,8 @@ RenderSetup ScreenRenderSetup(int blendMode, int layerCombine, int envMapLayer1)
     // which must be allocated before the pipeline starts. The centre is
     // (160, 120) (SetViewport halves the size).
     return {Screen, blendMode, layerCombine, envMapLayer1,
-            (float)(Screen.width / 320.0), (float)(Screen.height / 240.0), 320, 240, 0};
+            (float)(Screen.width / 320.0), (float)(Screen.height / 240.0), 320, 240, 0, Image(),
+            Image()};
 }
 
 void SetRenderTarget(Image target) { Renderer.target = target; }

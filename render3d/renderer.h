@@ -151,6 +151,8 @@ struct RendererState {
     float focal;         // projection distance (flush time)
     ClipPlane clip[5];   // left, right, top, bottom, near (flush time)
     int clearTarget;     // RenderSetup::clearTarget (flush time)
+    Image backdrop;      // RenderSetup::backdrop (flush time)
+    Image overlay;       // RenderSetup::overlay (flush time)
 
     // Polygon pool of the frame (see polygons.h).
     Polygon* pool;          // R3D_MAX_POLYGONS polygons, allocated once; pool[i] holds
@@ -204,11 +206,13 @@ struct RenderSetup {
     float scaleY;
     int viewportWidth;
     int viewportHeight;
-    // 1: the scene is the frame's first drawing into the target, which is
-    // cleared to 0 under it: each band of rows is cleared just before its
-    // triangles, while it is in the cache, instead of in a pass of its own
-    // (flush time).
-    int clearTarget;
+    // What the scene is drawn on and under. Each band of target rows takes
+    // these steps around its triangles while the rows are in the cache,
+    // instead of a pass of its own over the whole target for each (flush
+    // time); the pixels are those of the whole-image calls.
+    int clearTarget;    // 1: the target is cleared to 0 first
+    Image backdrop;     // then, unless empty, DrawImage(target, backdrop, 0, 0)
+    Image overlay;      // after the triangles, unless empty, DrawImage(target, overlay, 0, 0)
 };
 // Puts a set-up into the pipeline's state (Scene::Render does this first).
 void UseRenderSetup(const RenderSetup& setup);
