@@ -56,17 +56,11 @@ bool PolygonPoolFull() {
     return true;
 }
 
-// Records the triangle under construction with the vertex-time state it
-// needs; PreparePolygons transforms it.
-static void EmitTriangle() {
+// The vertex-time state of the triangles submitted next, into pool slot i:
+// the transform, the textures' sizes and the switches.
+static void RecordState(int i) {
     RendererState& r = Renderer;
-    if (PolygonPoolFull()) return;
-    int i = r.polygonCount;
     TriangleInput& in = r.inputs[i];
-    memcpy(in.pos, r.pendingPos, sizeof(in.pos));
-    memcpy(in.normal, r.pendingNormal, sizeof(in.normal));
-    memcpy(in.uv0, r.pendingUV0, sizeof(in.uv0));
-    memcpy(in.uv1, r.pendingUV1, sizeof(in.uv1));
     // A scene changes the transform once per object: consecutive triangles
     // share an entry.
     if (r.matrixCount == 0 || memcmp(r.matrices[r.matrixCount - 1], r.matrix, sizeof(r.matrix)) != 0)
@@ -85,7 +79,51 @@ static void EmitTriangle() {
     r.polyTexture0[i] = r.texture0;
     r.polyTexture1[i] = r.texture1;
     r.polyOutline[i] = r.outline;
+}
+
+// Records the triangle under construction with the vertex-time state it
+// needs; PreparePolygons transforms it.
+static void EmitTriangle() {
+    RendererState& r = Renderer;
+    if (PolygonPoolFull()) return;
+    int i = r.polygonCount;
+    TriangleInput& in = r.inputs[i];
+    memcpy(in.pos, r.pendingPos, sizeof(in.pos));
+    memcpy(in.normal, r.pendingNormal, sizeof(in.normal));
+    memcpy(in.uv0, r.pendingUV0, sizeof(in.uv0));
+    memcpy(in.uv1, r.pendingUV1, sizeof(in.uv1));
+    RecordState(i);
     r.polygonCount++;
+}
+
+float ClampTexCoord(float v) { return Clamp01(v); }
+
+TriangleInput* AddTriangles(int count, int* room) {
+    RendererState& r = Renderer;
+    int first = r.polygonCount;
+    int n = count < R3D_MAX_POLYGONS - first ? count : R3D_MAX_POLYGONS - first;
+    if (n < 0) n = 0;
+    *room = n;
+    if (n > 0) {
+        RecordState(first);
+        const TriangleInput& state = r.inputs[first];
+        for (int i = first + 1; i < first + n; i++) {
+            TriangleInput& in = r.inputs[i];
+            in.matrix = state.matrix;
+            memcpy(in.size0, state.size0, sizeof(in.size0));
+            memcpy(in.size1, state.size1, sizeof(in.size1));
+            in.hasTex0 = state.hasTex0;
+            in.hasTex1 = state.hasTex1;
+            in.envMap = state.envMap;
+            in.envMapLayer1 = state.envMapLayer1;
+            r.polyTexture0[i] = r.texture0;
+            r.polyTexture1[i] = r.texture1;
+            r.polyOutline[i] = r.outline;
+        }
+        r.polygonCount += n;
+    }
+    if (n < count) PolygonPoolFull();  // reports the dropped ones, once
+    return r.inputs + first;
 }
 
 // The camera-space corners of one submitted triangle, from its inputs.

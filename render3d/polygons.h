@@ -13,6 +13,14 @@ void TexCoord2(float u, float v);  // not clamped
 void Normal(float x, float y, float z);
 // Completes a vertex; every third call emits a triangle into the pool.
 void Vertex(float x, float y, float z);
+// Room in the frame's pool for up to count triangles submitted together
+// with the current vertex-time state, as count triangles of TexCoord,
+// TexCoord2, Normal and Vertex calls would be: sets *room to how many fit
+// (the rest are dropped and reported once, as Vertex reports them) and
+// returns their records, whose corners, normals and coordinates the caller
+// fills (layer-0 coordinates through ClampTexCoord, as TexCoord clamps them).
+TriangleInput* AddTriangles(int count, int* room);
+float ClampTexCoord(float v);
 // True once the frame's pool is full (reported once, on stderr): every later
 // triangle would be dropped, so a caller submitting a large mesh stops.
 bool PolygonPoolFull();

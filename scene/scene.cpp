@@ -49,17 +49,21 @@ void Mesh::DrawMesh(int frame) {
     else Disable(R3D_OUTLINE);
     BeginTriangles();
     const MeshVertex* verts = frames[frame];
-    for (int j = 0; j < triangleCount; j++) {
-        // The pool drops what does not fit: a mesh larger than what is left
-        // of this frame's pool stops here instead of transforming the rest.
-        if (PolygonPoolFull()) break;
+    // The pool drops what does not fit: a mesh larger than what is left of
+    // this frame's pool stops there.
+    int room = 0;
+    TriangleInput* out = AddTriangles(triangleCount, &room);
+    for (int j = 0; j < room; j++) {
         const MeshTriangle& t = triangles[j];
+        TriangleInput& in = out[j];
         for (int k = 0; k < 3; k++) {
             const MeshVertex& v = verts[t.index[k]];
-            TexCoord(t.u[k], t.v[k]);
-            TexCoord2(v.s, v.t);
-            Normal(v.normal[0], v.normal[1], v.normal[2]);
-            Vertex(v.position[0], v.position[1], v.position[2]);
+            in.uv0[k][0] = ClampTexCoord(t.u[k]);
+            in.uv0[k][1] = ClampTexCoord(t.v[k]);
+            in.uv1[k][0] = v.s;
+            in.uv1[k][1] = v.t;
+            memcpy(in.normal[k], v.normal, sizeof(in.normal[k]));
+            memcpy(in.pos[k], v.position, sizeof(in.pos[k]));
         }
     }
 }

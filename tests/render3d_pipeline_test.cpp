@@ -1,5 +1,6 @@
 // Submission, collection, depth sort, clipping, fan and outline.
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "tests/render3d_test_util.h"
@@ -350,4 +351,80 @@ TEST_F(Render3DPipeline, DrawLineIsBresenhamWithBothEnds) {
     }
     SetRenderTarget(Screen);
     FreeImage(small);
+}
+
+// Triangles added in a batch are the triangles the vertex calls submit:
+// the same corners, normals and texel coordinates (layer 0 clamped), each
+// batch with the transform, textures and switches of its moment.
+TEST_F(Render3DPipeline, AddedTrianglesAreTheVertexCallsTriangles) {
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> coord(-60.0f, 60.0f), uv(-0.5f, 1.5f), unit(-1.0f, 1.0f);
+    int texA = SolidTexture(1, 256, 128), texB = SolidTexture(2, 64, 32);
+    struct Corner { float pos[3], normal[3], uv0[2], uv1[2]; };
+    const int kBatches = 3, kPerBatch = 40;
+    std::vector<Corner> corners(kBatches * kPerBatch * 3);
+    for (Corner& c : corners) {
+        for (float& f : c.pos) f = coord(rng);
+        c.pos[2] += 200.0f;
+        for (float& f : c.normal) f = unit(rng);
+        for (float& f : c.uv0) f = uv(rng);
+        for (float& f : c.uv1) f = uv(rng);
+    }
+    // Each batch with a state of its own.
+    auto stateOf = [&](int batch) {
+        LoadIdentity();
+        Rotate(10.0f * batch, 5.0f, -7.0f * batch);
+        Translate(3.0f * batch, -2.0f, 1.0f);
+        SetTexture(batch == 1 ? -1 : texA);
+        SetTexture2(batch == 2 ? texB : -1);
+        if (batch == 2) Enable(R3D_ENVMAP); else Disable(R3D_ENVMAP);
+        if (batch == 0) Enable(R3D_ENVMAP_LAYER1); else Disable(R3D_ENVMAP_LAYER1);
+        if (batch == 1) Enable(R3D_OUTLINE); else Disable(R3D_OUTLINE);
+    };
+    auto snapshot = [&] {
+        PreparePolygons();
+        std::vector<uint8_t> bytes((const uint8_t*)Renderer.pool,
+                                   (const uint8_t*)(Renderer.pool + Renderer.polygonCount));
+        for (int i = 0; i < Renderer.polygonCount; i++)
+            for (int v : {Renderer.polyTexture0[i], Renderer.polyTexture1[i], Renderer.polyOutline[i]})
+                bytes.insert(bytes.end(), (const uint8_t*)&v, (const uint8_t*)&v + sizeof v);
+        return bytes;
+    };
+
+    ClearPolygons();
+    for (int b = 0; b < kBatches; b++) {
+        stateOf(b);
+        BeginTriangles();
+        for (int i = 0; i < kPerBatch * 3; i++) {
+            const Corner& c = corners[(size_t)(b * kPerBatch * 3 + i)];
+            TexCoord(c.uv0[0], c.uv0[1]);
+            TexCoord2(c.uv1[0], c.uv1[1]);
+            Normal(c.normal[0], c.normal[1], c.normal[2]);
+            Vertex(c.pos[0], c.pos[1], c.pos[2]);
+        }
+    }
+    ASSERT_EQ(Renderer.polygonCount, kBatches * kPerBatch);
+    std::vector<uint8_t> byVertex = snapshot();
+
+    ClearPolygons();
+    for (int b = 0; b < kBatches; b++) {
+        stateOf(b);
+        int room = 0;
+        TriangleInput* in = AddTriangles(kPerBatch, &room);
+        ASSERT_EQ(room, kPerBatch);
+        for (int t = 0; t < kPerBatch; t++)
+            for (int k = 0; k < 3; k++) {
+                const Corner& c = corners[(size_t)((b * kPerBatch + t) * 3 + k)];
+                memcpy(in[t].pos[k], c.pos, sizeof c.pos);
+                memcpy(in[t].normal[k], c.normal, sizeof c.normal);
+                in[t].uv0[k][0] = ClampTexCoord(c.uv0[0]);
+                in[t].uv0[k][1] = ClampTexCoord(c.uv0[1]);
+                memcpy(in[t].uv1[k], c.uv1, sizeof c.uv1);
+            }
+    }
+    ASSERT_EQ(Renderer.polygonCount, kBatches * kPerBatch);
+    EXPECT_TRUE(snapshot() == byVertex);
+    Disable(R3D_ENVMAP);
+    Disable(R3D_ENVMAP_LAYER1);
+    Disable(R3D_OUTLINE);
 }

@@ -162,7 +162,8 @@ TEST_F(PoolTest, DrawMeshStopsSubmittingOnceThePoolIsFull) {
         int fit = R3D_MAX_POLYGONS - c.before;
         int lastSubmitted = (c.triangles < fit ? c.triangles : fit) - 1;
         EXPECT_EQ(Renderer.polygonCount, c.before + lastSubmitted + 1) << c.triangles;
-        EXPECT_EQ(Renderer.pendingPos[2][0], (float)(3 * (lastSubmitted % kDistinct) + 2))
+        EXPECT_EQ(Renderer.inputs[c.before + lastSubmitted].pos[2][0],
+                  (float)(3 * (lastSubmitted % kDistinct) + 2))
             << c.triangles;
         bool overflows = c.triangles > fit;
         EXPECT_EQ(err.find("triangles in one frame") != std::string::npos, overflows) << err;
