@@ -331,13 +331,14 @@ static bool InsideTarget(const PolyVertex& v, float maxX, float maxY) {
 static void DrawLineRows(int x0, int y0, int x1, int y1, uint32_t colour, int firstRow,
                          int endRow);
 
-// Makes room for one more triangle in the frame's draw list; false when
-// memory runs out. The list grows only when a frame has more triangles than
-// any frame before it.
-static bool RoomForDrawItem() {
+// Makes room for count triangles in the frame's draw list; false when
+// memory runs out (the list keeps what it held). The list grows only when a
+// frame has more triangles than any frame before it.
+static bool RoomForDrawItems(int count) {
     RendererState& r = Renderer;
-    if (r.drawCount < r.drawCapacity) return true;
-    int capacity = r.drawCapacity ? 2 * r.drawCapacity : 4096;
+    if (count <= r.drawCapacity) return true;
+    int capacity = r.drawCapacity ? r.drawCapacity : 4096;
+    while (capacity < count) capacity *= 2;
     DrawItem* items = (DrawItem*)realloc(r.drawList, sizeof(DrawItem) * (size_t)capacity);
     if (items) r.drawList = items;
     RowSpan* rows = (RowSpan*)realloc(r.drawRows, sizeof(RowSpan) * (size_t)capacity);
@@ -386,70 +387,147 @@ static void DrawListBand(void* context, int y0, int y1) {
     DrawImageRows(target, r.overlay, y0, y1 - y0);
 }
 
-void DrawSortedPolygons() {
-    RendererState& r = Renderer;
-    static const int kPlaneOrder[5] = {4, 1, 2, 3, 0};
+static const int kPlaneOrder[5] = {4, 1, 2, 3, 0};
+
+// The corners of sorted polygon e after clipping against every plane,
+// projected: into a or b (kClipMax each), *corners pointing at them;
+// returns their number.
+static int ClipSorted(const RendererState& r, const SortEntry& e, PolyVertex* a, PolyVertex* b,
+                      const PolyVertex** corners) {
+    memcpy(a, r.pool[e.polygon].p, sizeof(PolyVertex) * 3);
+    PolyVertex* in = a;
+    PolyVertex* out = b;
+    int n = 3;
+    if (InsideAllPlanes(r.clip, kPlaneOrder, a)) {
+        // What the clipper would give: the same corners, each holding its
+        // distance to the last plane.
+        for (int i = 0; i < 3; i++) a[i].d = PlaneDistance(r.clip[kPlaneOrder[4]], a[i]);
+    } else {
+        for (int plane : kPlaneOrder) {
+            n = ClipPolygon(r.clip[plane], in, n, out);
+            PolyVertex* t = in;
+            in = out;
+            out = t;
+        }
+    }
+    for (int i = 0; i < n; i++) ProjectVertex(in[i]);
+    *corners = in;
+    return n;
+}
+
+// How sorted polygon e is drawn: its textures (a texture index outside the
+// table fills nothing; the outline is still drawn). False: not at all.
+static bool LookOf(const RendererState& r, const SortEntry& e, const Image** tex0, const Image** tex1) {
+    int layer1 = r.polyTexture1[e.polygon];
+    const Image* t0 = e.texture != -1 ? TextureAt(e.texture) : nullptr;
+    const Image* t1 = layer1 != -1 ? TextureAt(layer1) : nullptr;
+    bool fill = t0 && (layer1 == -1 || t1);
+    *tex0 = fill ? t0 : nullptr;
+    *tex1 = fill ? t1 : nullptr;
+    return fill || e.outline;
+}
+
+// The whole fan of a clipped polygon: a triangle cut by the five planes can
+// have up to eight corners, and every piece of it whose corners all lie
+// strictly inside the target is drawn. Calls emit(triangle) for each, in
+// order.
+template <class Emit>
+static void ForFanTriangles(const RendererState& r, const PolyVertex* in, int n, Emit emit) {
     const float maxX = (float)(r.target.width - 1), maxY = (float)(r.target.height - 1);
-    // First every visible triangle is clipped, projected and listed in
-    // drawing order; then the list is drawn in bands of rows on the worker
-    // pool, each band drawing every triangle that reaches it, clipped to its
-    // rows.
-    r.drawCount = 0;
-    bool feedback = false;  // a texture is the target itself: one band reads another's rows
-    for (int k = 0; k < r.sortCount; k++) {
+    for (int t = 0; t + 2 < n; t++) {
+        const PolyVertex& p0 = in[0];
+        const PolyVertex& p1 = in[t + 1];
+        const PolyVertex& p2 = in[t + 2];
+        if (!InsideTarget(p0, maxX, maxY) || !InsideTarget(p1, maxX, maxY) ||
+            !InsideTarget(p2, maxX, maxY))
+            continue;
+        emit(p0, p1, p2);
+    }
+}
+
+// First pass over the sorted polygons, each on its own: how many triangles
+// each puts in the draw list, and whether it reads the target as a texture.
+static void CountFansBand(void* context, int k0, int k1) {
+    (void)context;
+    const RendererState& r = Renderer;
+    for (int k = k0; k < k1; k++) {
+        const SortEntry& e = r.sortList[k];
+        r.fanItems[k] = 0;
+        r.fanFeedback[k] = 0;
+        PolyVertex a[kClipMax], b[kClipMax];
+        const PolyVertex* in;
+        int n = ClipSorted(r, e, a, b, &in);
+        const Image *tex0, *tex1;
+        if (n < 3 || !LookOf(r, e, &tex0, &tex1)) continue;
+        r.fanFeedback[k] = SharesPixels(tex0, r.target) || SharesPixels(tex1, r.target);
+        int count = 0;
+        ForFanTriangles(r, in, n, [&](const PolyVertex&, const PolyVertex&, const PolyVertex&) { count++; });
+        r.fanItems[k] = count;
+    }
+}
+
+// Second pass: each sorted polygon's triangles into the list from the place
+// the first pass's counts give it (fanItems then holds that place).
+static void ListFansBand(void* context, int k0, int k1) {
+    (void)context;
+    RendererState& r = Renderer;
+    for (int k = k0; k < k1; k++) {
+        int at = r.fanItems[k];
+        int end = k + 1 < r.sortCount ? r.fanItems[k + 1] : r.drawCount;
+        if (end > r.drawCount) end = r.drawCount;
+        if (at >= end) continue;
         const SortEntry& e = r.sortList[k];
         PolyVertex a[kClipMax], b[kClipMax];
-        memcpy(a, r.pool[e.polygon].p, sizeof(PolyVertex) * 3);
-        PolyVertex* in = a;
-        PolyVertex* out = b;
-        int n = 3;
-        if (InsideAllPlanes(r.clip, kPlaneOrder, a)) {
-            // What the clipper would give: the same corners, each holding its
-            // distance to the last plane.
-            for (int i = 0; i < 3; i++) a[i].d = PlaneDistance(r.clip[kPlaneOrder[4]], a[i]);
-        } else {
-            for (int plane : kPlaneOrder) {
-                n = ClipPolygon(r.clip[plane], in, n, out);
-                PolyVertex* t = in;
-                in = out;
-                out = t;
-            }
-        }
-        if (n < 3) continue;
-        for (int i = 0; i < n; i++) ProjectVertex(in[i]);
-
-        // A texture index outside the table fills nothing (the outline is
-        // still drawn).
-        int layer1 = r.polyTexture1[e.polygon];
-        const Image* tex0 = e.texture != -1 ? TextureAt(e.texture) : nullptr;
-        const Image* tex1 = layer1 != -1 ? TextureAt(layer1) : nullptr;
-        bool fill = tex0 && (layer1 == -1 || tex1);
-        if (!fill && !e.outline) continue;
-        if (fill && (SharesPixels(tex0, r.target) || SharesPixels(tex1, r.target)))
-            feedback = true;
-
-        // The whole fan: a triangle cut by the five planes can have up to
-        // eight corners, and every piece of it is drawn.
-        for (int t = 0; t + 2 < n; t++) {
-            PolyVertex tri[3] = {in[0], in[t + 1], in[t + 2]};
-            if (!InsideTarget(tri[0], maxX, maxY) || !InsideTarget(tri[1], maxX, maxY) ||
-                !InsideTarget(tri[2], maxX, maxY))
-                continue;
-            if (!RoomForDrawItem()) break;
-            DrawItem& item = r.drawList[r.drawCount];
-            memcpy(item.tri, tri, sizeof(tri));
-            item.tex0 = fill ? tex0 : nullptr;
-            item.tex1 = fill ? tex1 : nullptr;
+        const PolyVertex* in;
+        int n = ClipSorted(r, e, a, b, &in);
+        const Image *tex0, *tex1;
+        LookOf(r, e, &tex0, &tex1);
+        ForFanTriangles(r, in, n, [&](const PolyVertex& p0, const PolyVertex& p1, const PolyVertex& p2) {
+            if (at >= end) return;
+            DrawItem& item = r.drawList[at];
+            item.tri[0] = p0;
+            item.tri[1] = p1;
+            item.tri[2] = p2;
+            item.tex0 = tex0;
+            item.tex1 = tex1;
             item.outline = e.outline;
             // Every vertex lies strictly inside the target: the fill's rows
             // run from the top vertex's row rounded up to the bottom's, the
             // edges' from the rows the vertices truncate to.
-            float top = std::min(tri[0].sy, std::min(tri[1].sy, tri[2].sy));
-            float bottom = std::max(tri[0].sy, std::max(tri[1].sy, tri[2].sy));
-            r.drawRows[r.drawCount] = {(int)top, (int)bottom + 2};
-            r.drawCount++;
-        }
+            float top = std::min(p0.sy, std::min(p1.sy, p2.sy));
+            float bottom = std::max(p0.sy, std::max(p1.sy, p2.sy));
+            r.drawRows[at] = {(int)top, (int)bottom + 2};
+            at++;
+        });
     }
+}
+
+void DrawSortedPolygons() {
+    RendererState& r = Renderer;
+    // First every visible triangle is clipped, projected and listed in
+    // drawing order, each sorted polygon on its own on the worker pool: a
+    // pass counts the triangles of each, the counts give each its place in
+    // the list, a second pass fills it in. Then the list is drawn in bands
+    // of rows, each band drawing every triangle that reaches it, clipped to
+    // its rows.
+    auto run = [&](BandFunction fn) {
+        if (r.sortCount < 256)
+            fn(nullptr, 0, r.sortCount);
+        else
+            RunBands(r.sortCount, fn, nullptr);
+    };
+    run(CountFansBand);
+    bool feedback = false;  // a texture is the target itself: one band reads another's rows
+    int total = 0;
+    for (int k = 0; k < r.sortCount; k++) {
+        int count = r.fanItems[k];
+        r.fanItems[k] = total;
+        total += count;
+        feedback = feedback || r.fanFeedback[k];
+    }
+    // Without memory for them all, the list ends where it must.
+    r.drawCount = RoomForDrawItems(total) ? total : (total < r.drawCapacity ? total : r.drawCapacity);
+    run(ListFansBand);
     if (feedback)
         DrawListBand(nullptr, 0, r.target.height);
     else

@@ -22,8 +22,11 @@ void InitRenderer() {
         r.inputs = (TriangleInput*)calloc(R3D_MAX_POLYGONS, sizeof(TriangleInput));
         r.matrices = (float(*)[16])calloc(R3D_MAX_POLYGONS, sizeof(float[16]));
         r.depthKeys = (int32_t*)calloc(R3D_MAX_POLYGONS, sizeof(int32_t));
+        r.fanItems = (int*)calloc(R3D_MAX_POLYGONS, sizeof(int));
+        r.fanFeedback = (uint8_t*)calloc(R3D_MAX_POLYGONS, 1);
         if (!r.pool || !r.polyTexture0 || !r.polyTexture1 || !r.polyOutline || !r.sortList ||
-            !r.sortScratch || !r.inputs || !r.matrices || !r.depthKeys) {
+            !r.sortScratch || !r.inputs || !r.matrices || !r.depthKeys ||
+            !r.fanItems || !r.fanFeedback) {
             fprintf(stderr, "InitRenderer: out of memory for the polygon pool\n");
             abort();
         }

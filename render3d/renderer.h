@@ -175,6 +175,8 @@ struct RendererState {
     int sortCount;          // entries of sortList
     SortEntry* sortScratch;  // radix-sort ping-pong buffer, allocated once
     int overflowReported;    // the pool-full line was written
+    int* fanItems;           // per sorted polygon: its triangles in the draw list, then their first place
+    uint8_t* fanFeedback;    // per sorted polygon: it fills from a texture that is the target
     DrawItem* drawList;      // the flush's triangles in drawing order; grows to the largest frame
     RowSpan* drawRows;       // per listed triangle: the rows it can touch
     int drawCapacity;        // items drawList and drawRows hold
