@@ -33,10 +33,13 @@ void StopWorkers();
 // The number of drawing threads (the caller included); starts the pool.
 int WorkerCount();
 
-// Bands per drawing thread: a few more bands than threads, claimed as each
+// Bands per drawing thread: more bands than threads, claimed as each
 // thread becomes free, even out uneven rows (the sky and the ground of a
-// scene) and a thread the system holds back for a moment.
-constexpr int kBandsPerThread = 4;
+// scene) and a thread the system holds back for a moment; and a band of a
+// full frame (64 rows of 1280 pixels at two threads: 320 KB) stays in the
+// core's cache through a scene's steps (clear, backdrop, triangles,
+// overlay). 8 measured faster than 4 here, whole show at 1280x1024.
+constexpr int kBandsPerThread = 8;
 
 // Splits rows 0..rows-1 into kBandsPerThread bands per drawing thread
 // (fewer when there are fewer rows), calls fn(context, y0, y1) for each band
