@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/workers.h"
 #include "media/png.h"
 #include "render3d/polygons.h"
 #include "render3d/renderer.h"
@@ -39,6 +40,35 @@ void Mesh::ReleaseGeometry() {
     frameCount = vertexCount = triangleCount = surfaceCount = 0;
 }
 
+namespace {
+
+// One mesh's triangles as the bands fill them in.
+struct FillJob {
+    const MeshVertex* verts;      // the frame's vertices
+    const MeshTriangle* triangles;  // the mesh's triangles
+    TriangleInput* out;           // their records in the pool
+};
+
+// Triangles j0..j1-1, each from its own corners alone.
+void FillBand(void* context, int j0, int j1) {
+    const FillJob& f = *(const FillJob*)context;
+    for (int j = j0; j < j1; j++) {
+        const MeshTriangle& t = f.triangles[j];
+        TriangleInput& in = f.out[j];
+        for (int k = 0; k < 3; k++) {
+            const MeshVertex& v = f.verts[t.index[k]];
+            in.uv0[k][0] = ClampTexCoord(t.u[k]);
+            in.uv0[k][1] = ClampTexCoord(t.v[k]);
+            in.uv1[k][0] = v.s;
+            in.uv1[k][1] = v.t;
+            memcpy(in.normal[k], v.normal, sizeof(in.normal[k]));
+            memcpy(in.pos[k], v.position, sizeof(in.pos[k]));
+        }
+    }
+}
+
+}  // namespace
+
 void Mesh::DrawMesh(int frame) {
     if (frame < 0 || frame >= frameCount || !frames) return;
     SetTexture(surfaceCount > 0 && surfaceTexture[0] ? surfaceTexture[0]->id : -1);
@@ -48,24 +78,14 @@ void Mesh::DrawMesh(int frame) {
     if (outline) Enable(R3D_OUTLINE);
     else Disable(R3D_OUTLINE);
     BeginTriangles();
-    const MeshVertex* verts = frames[frame];
     // The pool drops what does not fit: a mesh larger than what is left of
     // this frame's pool stops there.
     int room = 0;
-    TriangleInput* out = AddTriangles(triangleCount, &room);
-    for (int j = 0; j < room; j++) {
-        const MeshTriangle& t = triangles[j];
-        TriangleInput& in = out[j];
-        for (int k = 0; k < 3; k++) {
-            const MeshVertex& v = verts[t.index[k]];
-            in.uv0[k][0] = ClampTexCoord(t.u[k]);
-            in.uv0[k][1] = ClampTexCoord(t.v[k]);
-            in.uv1[k][0] = v.s;
-            in.uv1[k][1] = v.t;
-            memcpy(in.normal[k], v.normal, sizeof(in.normal[k]));
-            memcpy(in.pos[k], v.position, sizeof(in.pos[k]));
-        }
-    }
+    FillJob job{frames[frame], triangles, AddTriangles(triangleCount, &room)};
+    if (room < 1024)
+        FillBand(&job, 0, room);
+    else
+        RunBands(room, FillBand, &job);
 }
 
 SceneObject::~SceneObject() { delete motion; }
