@@ -23,6 +23,7 @@
 #include "parts/tunnel_raycast.h"
 #include "parts/zoom_blur.h"
 #include "render3d/raster_setup.h"
+#include "tests/parts_fixture.h"
 #include "tests/parts_test_util.h"
 #include "tests/render3d_test_util.h"
 #include "tests/test_util.h"
@@ -338,46 +339,17 @@ TEST(BandedDrawing, TrianglesDrawnBandByBandAreTheTrianglesDrawnWhole) {
 
 // ---- whole frames of the parts ----------------------------------------------
 
-// A 320x240 Screen, the pipeline started as the driver starts it, the
-// content pack open and every part initialised once.
-class BandedParts : public ::testing::Test {
+// The show loaded on a 320x240 Screen; the pool is stopped after each test.
+class BandedParts : public LoadedPartsTest {
 protected:
-    void SetUp() override {
-        savedDelta_ = Timer.delta;
-        savedZip_ = Pack.zip;
-        savedOpen_ = Pack.isOpen;
-        ScreenWidth = 320;
-        ScreenHeight = 240;
-        ASSERT_EQ(AllocScreen(), 1);
-        ownScreen_ = true;
-        InitRenderer();
-        Enable(R3D_TEXTURE);
-        Pack.zip = nullptr;
-        Pack.isOpen = 0;
-        if (Pack.Open(VORMARK_BUILD_DIR "/data.pak") != 1) GTEST_SKIP() << "no generated data.pak";
-        RebuildPartStates();
-        for (const DemoPart& part : PartTable) part.init();
+    BandedParts() {
+        width_ = 320;
+        height_ = 240;
     }
     void TearDown() override {
         StopWorkers();
-        RebuildPartStates();
-        if (ownScreen_) {
-            FreeImage(Screen);
-            free(ScreenRows);
-        }
-        Timer.delta = savedDelta_;
-        if (Pack.zip && Pack.zip != savedZip_) unzClose((unzFile)Pack.zip);
-        Pack.zip = savedZip_;
-        Pack.isOpen = savedOpen_;
-        InitRenderer();
+        LoadedPartsTest::TearDown();
     }
-
-private:
-    ScreenGuard screen_;  // puts the Screen state back after the test
-    float savedDelta_ = 0;
-    void* savedZip_ = nullptr;
-    int savedOpen_ = 0;
-    bool ownScreen_ = false;
 };
 
 // The frames of a part from its start, with `threads` drawing threads:
