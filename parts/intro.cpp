@@ -34,14 +34,16 @@ static void Advance(IntroState& state) {
 static void Render(IntroState& state) {
     Advance(state);
     float beat = state.frameBeat;
+    // Between flashes the frame is all black: the scene is not drawn under it.
+    if (beat >= 1.0f) {
+        FillImage(Screen, OpaqueBlack());
+        return;
+    }
     RenderSetup setup = ScreenRenderSetup(R3D_COPY, R3D_MODULATE_ADD, 1);
     setup.clearTarget = 1;
+    setup.fadeFactor = FadeFactor(255.0 - 255.0 * beat);
+    setup.fadeColour = OpaqueBlack();
     state.scene.Render(setup);
-
-    if (beat < 1.0f)
-        FadeToColor(Screen, FadeFactor(255.0 - 255.0 * beat), OpaqueBlack());
-    else
-        FillImage(Screen, OpaqueBlack());
 }
 
 static void Sync(IntroState& state, int value) {

@@ -129,7 +129,8 @@ static void RenderMirror() {
         camera->rotation[i] = kMirrorCameraRotation[i];
     }
     const RenderSetup mirrorPass = {p.mirrorTarget, R3D_ALPHA, R3D_MODULATE, 0,
-                                    1.0f, 1.0f, kMirrorSize, kMirrorSize, 0, Image(), Image()};
+                                    1.0f, 1.0f, kMirrorSize, kMirrorSize, 0, Image(), Image(),
+                                    -1, 0};
     scene.Render(mirrorPass);
     for (int i = 0; i < 3; i++) {
         camera->position[i] = savedPosition[i];
@@ -143,9 +144,11 @@ static void RenderMirror() {
     RenderSetup screenPass = ScreenRenderSetup(R3D_ALPHA, R3D_AVERAGE, 0);
     screenPass.clearTarget = 1;
     screenPass.overlay = p.overlay;
+    if (partClock > kFlickerStart) {
+        screenPass.fadeFactor = MirrorFlickerFactor(partClock);
+        screenPass.fadeColour = OpaqueBlack();
+    }
     scene.Render(screenPass);
-
-    if (partClock > kFlickerStart) FadeToColor(Screen, MirrorFlickerFactor(partClock), OpaqueBlack());
 }
 
 static void SyncMirror(int value) {

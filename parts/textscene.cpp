@@ -45,15 +45,18 @@ static void RenderTextScene() {
     RenderSetup setup = ScreenRenderSetup(R3D_COPY, R3D_AVERAGE, 1);
     setup.clearTarget = 1;
     setup.overlay = p.overlay;
-    scene.Render(setup);
-
     if (partClock > kTextFadeStart) {
         int factor = FadeFactor(255.0f - 255.0f * (partClock - kTextFadeStart));
         // Once the factor reaches 0 the frame is cleared to 0, not filled
-        // with opaque black.
-        if (factor > 0) FadeToColor(Screen, factor, OpaqueBlack());
-        else ClearScreen();
+        // with opaque black, and the scene is not drawn under it.
+        if (factor <= 0) {
+            ClearScreen();
+            return;
+        }
+        setup.fadeFactor = factor;
+        setup.fadeColour = OpaqueBlack();
     }
+    scene.Render(setup);
 }
 
 static void SyncTextScene(int) {}

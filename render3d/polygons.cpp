@@ -353,7 +353,8 @@ static bool SharesPixels(const Image* texture, const Image& target) {
 }
 
 // Draws the listed triangles, in order, into the rows y0..y1-1 of the
-// target, on the set-up's cleared target and backdrop and under its overlay.
+// target, on the set-up's cleared target and backdrop, under its overlay,
+// and fades them.
 // A pixel receives the same writes in the same order whatever the band, so
 // every split of the rows gives the same image.
 static void DrawListBand(void* context, int y0, int y1) {
@@ -385,6 +386,12 @@ static void DrawListBand(void* context, int y0, int y1) {
         }
     }
     DrawImageRows(target, r.overlay, y0, y1 - y0);
+    if (r.fadeFactor >= 0 && target.pixels) {
+        Image rows = target;
+        rows.height = y1 - y0;
+        rows.pixels = target.pixels + (size_t)y0 * target.width;
+        FadeToColor(rows, r.fadeFactor, r.fadeColour);
+    }
 }
 
 static const int kPlaneOrder[5] = {4, 1, 2, 3, 0};

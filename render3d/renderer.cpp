@@ -84,13 +84,15 @@ void UseRenderSetup(const RenderSetup& setup) {
     Renderer.clearTarget = setup.clearTarget != 0;
     Renderer.backdrop = setup.backdrop;
     Renderer.overlay = setup.overlay;
+    Renderer.fadeFactor = setup.fadeFactor;
+    Renderer.fadeColour = setup.fadeColour;
 }
 
 RenderSetup CurrentRenderSetup() {
     const RendererState& r = Renderer;
     return {r.target, r.blendMode, r.layerCombine, r.envMapLayer1,
             r.scaleX, r.scaleY, r.viewportWidth, r.viewportHeight, r.clearTarget,
-            r.backdrop, r.overlay};
+            r.backdrop, r.overlay, r.fadeFactor, r.fadeColour};
 }
 
 RenderSetup ScreenRenderSetup(int blendMode, int layerCombine, int envMapLayer1) {
@@ -99,7 +101,7 @@ RenderSetup ScreenRenderSetup(int blendMode, int layerCombine, int envMapLayer1)
     // (160, 120) (SetViewport halves the size).
     return {Screen, blendMode, layerCombine, envMapLayer1,
             (float)(Screen.width / 320.0), (float)(Screen.height / 240.0), 320, 240, 0, Image(),
-            Image()};
+            Image(), -1, 0};
 }
 
 void SetRenderTarget(Image target) { Renderer.target = target; }

@@ -153,6 +153,8 @@ struct RendererState {
     int clearTarget;     // RenderSetup::clearTarget (flush time)
     Image backdrop;      // RenderSetup::backdrop (flush time)
     Image overlay;       // RenderSetup::overlay (flush time)
+    int fadeFactor;      // RenderSetup::fadeFactor, negative: no fade (flush time)
+    uint32_t fadeColour; // RenderSetup::fadeColour (flush time)
 
     // Polygon pool of the frame (see polygons.h).
     Polygon* pool;          // R3D_MAX_POLYGONS polygons, allocated once; pool[i] holds
@@ -215,6 +217,8 @@ struct RenderSetup {
     int clearTarget;    // 1: the target is cleared to 0 first
     Image backdrop;     // then, unless empty, DrawImage(target, backdrop, 0, 0)
     Image overlay;      // after the triangles, unless empty, DrawImage(target, overlay, 0, 0)
+    int fadeFactor;     // last, unless negative: FadeToColor(target, fadeFactor, fadeColour)
+    uint32_t fadeColour;
 };
 // Puts a set-up into the pipeline's state (Scene::Render does this first).
 void UseRenderSetup(const RenderSetup& setup);

@@ -482,7 +482,8 @@ TEST_F(MirrorTest, BothPassesDrawWithTheirOwnSetUp) {
     Image elsewhere = AllocImage(8, 8);
     Timer.delta = kDelta;
     for (int frame = 0; frame < 2; frame++) {
-        UseRenderSetup({elsewhere, R3D_SELF_WEIGHTED, R3D_MODULATE_ADD, 1, 2.0f, 2.0f, 200, 100, 1, elsewhere, elsewhere});
+        UseRenderSetup({elsewhere, R3D_SELF_WEIGHTED, R3D_MODULATE_ADD, 1, 2.0f, 2.0f, 200, 100, 1, elsewhere, elsewhere,
+                        3, 0xFFFFFFFFu});
         FillRandom(Screen, 40 + frame);  // left over: the main pass clears it
         std::vector<uint32_t> before(320 * 240, 0u);
         MirrorPart.render();

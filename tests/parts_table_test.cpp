@@ -114,7 +114,8 @@ TEST_F(PartTableTest, IntroAndOutroResetTheirOwnRecords) {
 // pipeline alone.
 TEST_F(PartTableTest, EachPartDrawsWithItsOwnSetUpWhateverWasLeft) {
     Image elsewhere = AllocImage(8, 8);
-    const RenderSetup scrambled = {elsewhere, R3D_SELF_WEIGHTED, 5, 1, 3.0f, 2.0f, 100, 60, 1, elsewhere, elsewhere};
+    const RenderSetup scrambled = {elsewhere, R3D_SELF_WEIGHTED, 5, 1, 3.0f, 2.0f, 100, 60, 1, elsewhere, elsewhere,
+                                   7, 0xFF00FF00u};
     Timer.delta = 0.3f;
     for (int n = 1; n <= kPartCount; n++) {
         const DemoPart& part = PartTable[n - 1];

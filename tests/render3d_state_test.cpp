@@ -151,7 +151,8 @@ TEST(Render3DState, SwitchesAndParameters) {
 TEST(Render3DState, RenderSetUpGoesInWhole) {
     R3DScreen screen(640, 480);
     Image target = AllocImage(16, 8);
-    UseRenderSetup({target, R3D_ALPHA, R3D_AVERAGE, 1, 1.0f, 1.0f, 255, 255, 1, target, Image()});
+    UseRenderSetup({target, R3D_ALPHA, R3D_AVERAGE, 1, 1.0f, 1.0f, 255, 255, 1, target, Image(), 9,
+                    0x11223344u});
     EXPECT_EQ(Renderer.target.pixels, target.pixels);
     EXPECT_EQ(Renderer.blendMode, R3D_ALPHA);
     EXPECT_EQ(Renderer.layerCombine, R3D_AVERAGE);
@@ -164,6 +165,8 @@ TEST(Render3DState, RenderSetUpGoesInWhole) {
     EXPECT_EQ(now.clearTarget, 1);
     EXPECT_EQ(now.backdrop.pixels, target.pixels);
     EXPECT_EQ(now.overlay.pixels, nullptr);
+    EXPECT_EQ(now.fadeFactor, 9);
+    EXPECT_EQ(now.fadeColour, 0x11223344u);
     // The Screen's set-up gives back the start-up viewport.
     UseRenderSetup(ScreenRenderSetup(R3D_COPY, R3D_MODULATE, 0));
     EXPECT_EQ(Renderer.target.pixels, Screen.pixels);
@@ -175,6 +178,7 @@ TEST(Render3DState, RenderSetUpGoesInWhole) {
     EXPECT_EQ(Renderer.clearTarget, 0);
     EXPECT_TRUE(IsEmpty(Renderer.backdrop));
     EXPECT_TRUE(IsEmpty(Renderer.overlay));
+    EXPECT_LT(Renderer.fadeFactor, 0);
     FreeImage(target);
 }
 

@@ -337,6 +337,80 @@ TEST(BandedDrawing, TrianglesDrawnBandByBandAreTheTrianglesDrawnWhole) {
     FreeImage(tex1);
 }
 
+// A scene's set-up steps (clear, backdrop, overlay, fade) are taken band by
+// band around the triangles, on every number of threads; the frame is that
+// of the whole-image calls around a flush without them.
+TEST(BandedDrawing, SetUpStepsAreTheWholeImageCallsAroundTheTriangles) {
+    const int w = 321, h = 243;
+    R3DScreen screen(w, h);
+    Image backdrop = RandomImage(w - 30, h - 17, 31);  // smaller: the clear shows beside it
+    Image overlay = RandomImage(w + 4, h + 5, 32);
+    overlay.hasAlpha = 1;
+    Image texture = RandomImage(256, 256, 33);
+    int slot = AddTexture(256, 256, 4, texture.pixels);
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> xy(-170.0f, 170.0f), z(60.0f, 600.0f), uv(0.0f, 1.0f);
+    std::vector<std::array<float, 11>> tris;  // corners and texture coordinates
+    for (int i = 0; i < 80; i++) {
+        std::array<float, 11> t;
+        for (float& v : t) v = xy(rng);
+        t[2] = z(rng);
+        t[9] = uv(rng);
+        t[10] = uv(rng);
+        tris.push_back(t);
+    }
+    auto flush = [&](const RenderSetup& setup) {
+        UseRenderSetup(setup);
+        Enable(R3D_TEXTURE);
+        SetTexture(slot);
+        LoadIdentity();
+        ClearPolygons();
+        BeginTriangles();
+        for (const auto& t : tris) {
+            const float p[3][3] = {{t[0], t[1], t[2]}, {t[3], t[4], t[2] + t[5] * 0.1f}, {t[6], t[7], t[2] + t[8] * 0.1f}};
+            SubmitTriangle(p, t[9], t[10]);
+        }
+        FlushPolygons();
+    };
+    struct Case {
+        int clear;
+        bool backdrop, overlay;
+        int fade;
+    } cases[] = {{1, false, false, 200}, {0, true, true, 0}, {1, true, true, -1}, {1, true, false, 255}, {0, false, false, -1}};
+    for (const Case& c : cases) {
+        RenderSetup plain = ScreenRenderSetup(R3D_ALPHA, R3D_MODULATE, 0);
+        Image want = RandomImage(w, h, 40);
+        plain.target = want;
+        if (c.clear) FillImage(want, 0);
+        if (c.backdrop) DrawImage(want, backdrop, 0, 0);
+        flush(plain);
+        if (c.overlay) DrawImage(want, overlay, 0, 0);
+        if (c.fade >= 0) FadeToColor(want, c.fade, 0xFF204060u);
+        ASSERT_GT(Renderer.sortCount, 10);
+        RenderSetup steps = plain;
+        steps.clearTarget = c.clear;
+        if (c.backdrop) steps.backdrop = backdrop;
+        if (c.overlay) steps.overlay = overlay;
+        steps.fadeFactor = c.fade;
+        steps.fadeColour = 0xFF204060u;
+        for (int threads : {1, 3}) {
+            ThreadsGuard pool(threads);
+            Image got = RandomImage(w, h, 40);
+            steps.target = got;
+            flush(steps);
+            EXPECT_EQ(PixelsOf(got), PixelsOf(want)) << "clear " << c.clear << ", backdrop " << c.backdrop
+                                                     << ", overlay " << c.overlay << ", fade " << c.fade << ", "
+                                                     << threads << " threads";
+            FreeImage(got);
+        }
+        FreeImage(want);
+    }
+    UseRenderSetup(ScreenRenderSetup(R3D_COPY, R3D_MODULATE, 0));
+    FreeImage(backdrop);
+    FreeImage(overlay);
+    FreeImage(texture);
+}
+
 // ---- whole frames of the parts ----------------------------------------------
 
 // The show loaded on a 320x240 Screen; the pool is stopped after each test.
