@@ -67,10 +67,10 @@ struct FastPath {
 };
 constexpr FastPath FastPaths[] = {
     {"media/compose.cpp", "FillRun", "FillImage", "sse2", "compose_paths_test"},
-    {"media/compose.cpp", "FadeRun", "FadeToColor", "sse2-native", "compose_paths_test"},
+    {"media/compose.cpp", "FadeRun", "FadeToColor", "sse2-native, avx2", "compose_paths_test"},
     {"media/compose.cpp", "CrossfadeRun", "CrossfadeImage", "sse2, avx2", "compose_paths_test"},
     {"media/compose.cpp", "BlendRun", "DrawImage (alpha)", "sse2, avx2", "compose_paths_test"},
-    {"media/compose.cpp", "AddRun", "AddImage", "sse2", "compose_paths_test"},
+    {"media/compose.cpp", "AddRun", "AddImage", "sse2, avx2", "compose_paths_test"},
     {"display/convert.cpp", "Convert32To32BGR", "32-bit BGR displays", "sse2-native", "convert_test"},
     {"display/convert.cpp", "Convert32To24RGB", "24-bit RGB displays", "sse2-native", "convert_test"},
     {"display/convert.cpp", "Convert32To24BGR", "24-bit BGR displays", "sse2-native", "convert_test"},

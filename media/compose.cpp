@@ -33,9 +33,31 @@ static void FillRun(uint32_t* d, size_t n, uint32_t value) {
     for (; i < n; i++) d[i] = value;
 }
 
+#if VORMARK_AVX2
+// The SSE2 loop below on eight pixels per step.
+__attribute__((target("avx2"))) static size_t FadeRunAVX2(uint32_t* d, size_t n, uint32_t f,
+                                                          uint32_t colour) {
+    const __m256i zero = _mm256_setzero_si256(), vf = _mm256_set1_epi16((short)f);
+    const __m256i k = _mm256_unpacklo_epi8(_mm256_set1_epi32((int)colour), zero);
+    const __m256i kk = _mm256_mullo_epi16(k, _mm256_set1_epi16((short)(255 - f)));
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i p = _mm256_loadu_si256((const __m256i*)(d + i));
+        __m256i lo = _mm256_unpacklo_epi8(p, zero), hi = _mm256_unpackhi_epi8(p, zero);
+        lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(lo, vf), kk), 8);
+        hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(hi, vf), kk), 8);
+        _mm256_storeu_si256((__m256i*)(d + i), _mm256_packus_epi16(lo, hi));
+    }
+    return i;
+}
+#endif
+
 // Off x86-64 the scalar loop measured as fast as the SSE2 one through SIMDe.
 static void FadeRun(uint32_t* d, size_t n, uint32_t f, uint32_t colour) {
     size_t i = 0;
+#if VORMARK_AVX2
+    if (UseAVX2()) i = FadeRunAVX2(d, n, f, colour);
+#endif
     if (UseSSE2Natively()) {
         const __m128i zero = _mm_setzero_si128();
         const __m128i vf = _mm_set1_epi16((short)f);
@@ -186,8 +208,23 @@ static void BlendRun(uint32_t* d, const uint32_t* s, size_t n) {
     for (; i < n; i++) d[i] = RefBlendPixel(s[i], d[i]);
 }
 
+#if VORMARK_AVX2
+__attribute__((target("avx2"))) static size_t AddRunAVX2(uint32_t* d, const uint32_t* s, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256i a = _mm256_loadu_si256((const __m256i*)(s + i));
+        __m256i b = _mm256_loadu_si256((const __m256i*)(d + i));
+        _mm256_storeu_si256((__m256i*)(d + i), _mm256_adds_epu8(a, b));
+    }
+    return i;
+}
+#endif
+
 static void AddRun(uint32_t* d, const uint32_t* s, size_t n) {
     size_t i = 0;
+#if VORMARK_AVX2
+    if (UseAVX2()) i = AddRunAVX2(d, s, n);
+#endif
     if (UseSSE2()) {
         for (; i + 8 <= n; i += 8) {
             __m128i a0 = _mm_loadu_si128((const __m128i*)(s + i));

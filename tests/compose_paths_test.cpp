@@ -110,6 +110,30 @@ TEST(ComposePaths, CrossfadeMatchesFormulaForEveryFactor) {
     }
 }
 
+TEST(ComposePaths, FadeAndAddMatchTheFormulaForEveryFactorAndWidth) {
+    for (int path : Paths()) {
+        PathGuard guard(path);
+        std::mt19937 rng(41 + path);
+        for (int f = 0; f <= 255; f++) {
+            int w = 1 + (int)(rng() % 70);
+            uint32_t colour = f % 3 == 0 ? 0xFF000000u : (uint32_t)rng();
+            std::vector<uint32_t> dst = RandomRow(rng, (size_t)w * 2), want = dst;
+            RefFadeRun(want.data(), want.size(), f, colour);
+            Image d = Wrap(dst, w, 2, 0);
+            FadeToColor(d, f, colour);
+            for (size_t i = 0; i < want.size(); i++)
+                ASSERT_EQ(want[i], dst[i]) << "path " << path << " fade " << f << " pixel " << i;
+            std::vector<uint32_t> src = RandomRow(rng, (size_t)w * 2);
+            want = dst;
+            RefAddRun(want.data(), src.data(), want.size() / 2 * 2);
+            Image s = Wrap(src, w, 2, 0);
+            AddImage(s, d);
+            for (size_t i = 0; i < want.size(); i++)
+                ASSERT_EQ(want[i], dst[i]) << "path " << path << " add, width " << w << " pixel " << i;
+        }
+    }
+}
+
 // Images of different sizes go row by row over the rectangle both cover;
 // each row is a run of its own through the same SIMD loops, so odd widths
 // end every row in a scalar tail. Checked per pixel against the formulas.
