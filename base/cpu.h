@@ -81,7 +81,7 @@ constexpr FastPath FastPaths[] = {
     {"render3d/raster_one_layer.cpp", "Run", "one-layer textured spans", "sse2 (sse2-native for R3D_COPY), avx2",
      "render3d_span_paths_test"},
     {"render3d/raster_two_layer.cpp", "Run2", "two-layer textured spans", "sse2, avx2", "render3d_span_paths_test"},
-    {"parts/zoom_blur.cpp", "MixSegment", "the zoom blurs", "sse2", "zoom_blur_test"},
+    {"parts/zoom_blur.cpp", "MixSegment", "the zoom blurs", "sse2, avx2", "zoom_blur_test"},
     {"parts/tunnel_raycast.cpp", "BuildGridBand", "the tunnel's ray grid", "avx2", "tunnel_grid_paths_test"},
     {"parts/tunnel_raycast.cpp", "DrawGridBand", "the tunnel's textured blocks", "avx2", "tunnel_grid_paths_test"},
 };

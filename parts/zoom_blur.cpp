@@ -2,8 +2,9 @@
 // pixel lies one to three places back in the same row (it must already hold
 // its mixed value); everywhere else four pixels are mixed at once with SSE2,
 // which gives the same bytes because none of the four reads another of the
-// four after it was mixed. At the scalar level of the SIMD switch every
-// pixel is mixed one at a time.
+// four after it was mixed. With AVX2 eight at once, walking one at a time up
+// to seven places back. At the scalar level of the SIMD switch every pixel
+// is mixed one at a time.
 #include "parts/zoom_blur.h"
 
 #include <cstdint>
@@ -54,6 +55,7 @@ struct Segment {
     int dir = 1;          // +1 rightwards, -1 leftwards
     int count = 0;        // columns in the half
     int scalarCount = 0;  // leading columns to mix one by one when Q shares the row
+    int wideScalarCount = 0;  // the same for eight at once (Q one to seven back)
     const int* source = nullptr;
 };
 
@@ -75,6 +77,7 @@ Segment LeftSegment(std::vector<int>& table, int width, int first, int64_t acc0,
         table[x] = x - WholeOffset(acc);
         int back = table[x] - x;  // how many columns back in walking order
         if (back >= 1 && back <= 3) s.scalarCount = i + 1;
+        if (back >= 1 && back <= 7) s.wideScalarCount = i + 1;
     }
     s.source = table.data();
     return s;
@@ -93,10 +96,35 @@ Segment RightSegment(std::vector<int>& table, int width, int first, int64_t acc0
         table[x] = x - WholeOffset(acc);
         int back = x - table[x];
         if (back >= 1 && back <= 3) s.scalarCount = i + 1;
+        if (back >= 1 && back <= 7) s.wideScalarCount = i + 1;
     }
     s.source = table.data();
     return s;
 }
+
+#if VORMARK_AVX2
+// Eight columns at once from the i-th of the segment on, their nearer
+// pixels gathered; returns where it stopped.
+__attribute__((target("avx2"))) int MixSegmentAVX2(uint32_t* row, const uint32_t* near,
+                                                   const Segment& s, uint32_t w, int i) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i vw = _mm256_set1_epi16((short)w), viw = _mm256_set1_epi16((short)(255 - w));
+    const int* src = s.source;
+    for (; i + 8 <= s.count; i += 8) {
+        int c = s.dir > 0 ? s.first + i : s.first - i - 7;  // lowest column of the eight
+        __m256i at = _mm256_loadu_si256((const __m256i*)(src + c));
+        __m256i q = _mm256_i32gather_epi32((const int*)near, at, 4);
+        __m256i p = _mm256_loadu_si256((const __m256i*)(row + c));
+        __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), vw),
+                                      _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), viw));
+        __m256i hi = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, zero), vw),
+                                      _mm256_mullo_epi16(_mm256_unpackhi_epi8(q, zero), viw));
+        _mm256_storeu_si256((__m256i*)(row + c),
+                            _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8)));
+    }
+    return i;
+}
+#endif
 
 // Mixes one half row. `near` is the row the nearer pixels are read from; it
 // may be `row` itself.
@@ -104,11 +132,15 @@ void MixSegment(uint32_t* row, const uint32_t* near, const Segment& s, uint32_t 
     const int* src = s.source;
     int i = 0;
     if (near == row) {
-        for (; i < s.scalarCount && i < s.count; i++) {
+        int scalar = UseAVX2() ? s.wideScalarCount : s.scalarCount;
+        for (; i < scalar && i < s.count; i++) {
             int x = s.first + s.dir * i;
             row[x] = MixPixel(row[x], near[src[x]], w);
         }
     }
+#if VORMARK_AVX2
+    if (UseAVX2()) i = MixSegmentAVX2(row, near, s, w, i);
+#endif
     if (UseSSE2()) {
         const __m128i vw = _mm_set1_epi16((short)w);
         const __m128i viw = _mm_set1_epi16((short)(255 - w));
