@@ -342,17 +342,9 @@ void DrawImage(Image& dest, const Image& source, int x, int y) {
 }
 
 void DrawImageRows(Image& dest, const Image& source, int y, int count) {
-    if (IsEmpty(dest) || IsEmpty(source) || y < 0 || count <= 0) return;
-    int end = y + count < dest.height ? y + count : dest.height;
-    int sourceEnd = end < source.height ? end : source.height;
-    if (sourceEnd <= y) return;
-    Image band = dest;
-    band.height = end - y;
-    band.pixels = dest.pixels + (size_t)y * dest.width;
-    Image rows = source;
-    rows.height = sourceEnd - y;
-    rows.pixels = source.pixels + (size_t)y * source.width;
-    DrawImage(band, rows, 0, 0);
+    if (y < 0 || count <= 0) return;
+    Image band = ImageRows(dest, y, count);
+    DrawImage(band, ImageRows(source, y, count), 0, 0);
 }
 
 static void FadeBand(void* c, int y0, int y1) {

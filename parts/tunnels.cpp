@@ -59,14 +59,6 @@ static bool Banded(const TunnelsState& state) {
            state.offscreen.height == Screen.height;
 }
 
-// Rows [y, y + count) of an image as an image of their own.
-static Image Rows(const Image& image, int y, int count) {
-    Image band = image;
-    band.height = count > 0 ? count : 0;
-    band.pixels = count > 0 ? image.pixels + (size_t)y * image.width : nullptr;
-    return band;
-}
-
 // The first tunnel's grid, made at the first crossfade (and again should
 // the Screen's size have changed).
 static bool FirstGridReady(TunnelsState& state) {
@@ -90,17 +82,17 @@ static void DrawTunnelRows(Image& target, const Image& texture, const TunnelGrid
     TunnelGrid part = grid;
     part.samples = grid.samples + (size_t)(y / 8) * grid.columns;
     part.rows = blockRows + 1;
-    Image band = Rows(target, y, rows);
+    Image band = ImageRows(target, y, rows);
     DrawTunnelGrid(band, texture, part);
 }
 
 static void DrawBand(TunnelsState& state, int y, bool crossfade, bool firstBanded, int factor) {
     int rows = Screen.height - y < kBandRows ? Screen.height - y : kBandRows;
-    Image band = Rows(Screen, y, rows);
+    Image band = ImageRows(Screen, y, rows);
     if (firstBanded) DrawTunnelRows(state.offscreen, state.texture, state.firstGrid, y, rows);
     DrawTunnelRows(Screen, state.texture, state.grid, y, rows);
     DrawImageRows(Screen, state.overlay, y, rows);
-    if (crossfade) CrossfadeImage(band, Rows(state.offscreen, y, rows), factor);
+    if (crossfade) CrossfadeImage(band, ImageRows(state.offscreen, y, rows), factor);
 }
 
 // The bands of rows are independent of each other: the worker pool takes

@@ -386,10 +386,8 @@ static void DrawListBand(void* context, int y0, int y1) {
         }
     }
     DrawImageRows(target, r.overlay, y0, y1 - y0);
-    if (r.fadeFactor >= 0 && target.pixels) {
-        Image rows = target;
-        rows.height = y1 - y0;
-        rows.pixels = target.pixels + (size_t)y0 * target.width;
+    if (r.fadeFactor >= 0) {
+        Image rows = ImageRows(target, y0, y1 - y0);
         FadeToColor(rows, r.fadeFactor, r.fadeColour);
     }
 }

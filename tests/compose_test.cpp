@@ -511,3 +511,17 @@ TEST(DrawImageRows, BandsOfRowsGiveTheWholeCallsPixels) {
         }
     }
 }
+
+// A band of rows as an image: clipped to the image, empty outside it.
+TEST(ImageRows, ClipsToTheImage) {
+    TestImage img(7, 5, 0u);
+    struct Case {
+        int y, count, wantY, wantHeight;
+    } cases[] = {{0, 5, 0, 5}, {1, 2, 1, 2}, {3, 9, 3, 2}, {-2, 4, 0, 2}, {5, 1, 0, 0}, {2, 0, 0, 0}, {-3, 2, 0, 0}};
+    for (const Case& c : cases) {
+        Image rows = ImageRows(img.img, c.y, c.count);
+        EXPECT_EQ(rows.width, 7);
+        EXPECT_EQ(rows.height, c.wantHeight) << c.y << "+" << c.count;
+        EXPECT_EQ(rows.pixels, c.wantHeight ? img.img.pixels + c.wantY * 7 : nullptr) << c.y << "+" << c.count;
+    }
+}
