@@ -2,9 +2,9 @@
 // pixel lies one to three places back in the same row (it must already hold
 // its mixed value); everywhere else four pixels are mixed at once with SSE2,
 // which gives the same bytes because none of the four reads another of the
-// four after it was mixed. With AVX2 eight at once, walking one at a time up
-// to seven places back. At the scalar level of the SIMD switch every pixel
-// is mixed one at a time.
+// four after it was mixed. With AVX2 eight at once where none of the eight
+// reads one of them. At the scalar level of the SIMD switch every pixel is
+// mixed one at a time.
 #include "parts/zoom_blur.h"
 
 #include <cstdint>
@@ -56,6 +56,7 @@ struct Segment {
     int count = 0;        // columns in the half
     int scalarCount = 0;  // leading columns to mix one by one when Q shares the row
     int wideScalarCount = 0;  // the same for eight at once (Q one to seven back)
+    int width = 0;        // pixels in the row
     const int* source = nullptr;
 };
 
@@ -69,6 +70,7 @@ Segment LeftSegment(std::vector<int>& table, int width, int first, int64_t acc0,
     if ((int)table.size() < width) table.resize(width);
     Segment s;
     s.first = first;
+    s.width = width;
     s.dir = -1;
     s.count = first;
     int64_t acc = acc0;
@@ -88,6 +90,7 @@ Segment RightSegment(std::vector<int>& table, int width, int first, int64_t acc0
     if ((int)table.size() < width) table.resize(width);
     Segment s;
     s.first = first;
+    s.width = width;
     s.dir = 1;
     s.count = width - first > 0 ? width - first : 0;
     int64_t acc = acc0;
@@ -102,18 +105,45 @@ Segment RightSegment(std::vector<int>& table, int width, int first, int64_t acc0
     return s;
 }
 
+// Four columns at once from the i-th of the segment until fewer than four
+// are left before `end`; returns where it stopped.
+int MixFours(uint32_t* row, const uint32_t* near, const Segment& s, uint32_t w, int i, int end) {
+    const int* src = s.source;
+    const __m128i vw = _mm_set1_epi16((short)w);
+    const __m128i viw = _mm_set1_epi16((short)(255 - w));
+    for (; i + 4 <= end; i += 4) {
+        int c = s.dir > 0 ? s.first + i : s.first - i - 3;  // lowest column of the four
+        __m128i p = _mm_loadu_si128((const __m128i*)(row + c));
+        __m128i q = _mm_setr_epi32((int)near[src[c]], (int)near[src[c + 1]], (int)near[src[c + 2]],
+                                   (int)near[src[c + 3]]);
+        _mm_storeu_si128((__m128i*)(row + c), Mix4(p, q, vw, viw));
+    }
+    return i;
+}
+
 #if VORMARK_AVX2
-// Eight columns at once from the i-th of the segment on, their nearer
-// pixels gathered; returns where it stopped.
-__attribute__((target("avx2"))) int MixSegmentAVX2(uint32_t* row, const uint32_t* near,
-                                                   const Segment& s, uint32_t w, int i) {
+// Eight columns at once from the i-th of the segment on; returns where it
+// stopped. From one column to the next the nearer column moves on by 0 or 1
+// (the offsets are floors of a sum rising by at most a whole pixel), so the
+// eight nearer pixels lie within eight neighbours from the first one's: one
+// load and a permutation pick them, where those eight neighbours are in the
+// row, else they are gathered one by one.
+__attribute__((target("avx2"))) int MixEights(uint32_t* row, const uint32_t* near, const Segment& s,
+                                              uint32_t w, int i) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i vw = _mm256_set1_epi16((short)w), viw = _mm256_set1_epi16((short)(255 - w));
     const int* src = s.source;
     for (; i + 8 <= s.count; i += 8) {
         int c = s.dir > 0 ? s.first + i : s.first - i - 7;  // lowest column of the eight
         __m256i at = _mm256_loadu_si256((const __m256i*)(src + c));
-        __m256i q = _mm256_i32gather_epi32((const int*)near, at, 4);
+        int base = src[c];
+        __m256i q;
+        if (base + 8 <= s.width && src[c + 7] - base < 8) {
+            __m256i window = _mm256_loadu_si256((const __m256i*)(near + base));
+            q = _mm256_permutevar8x32_epi32(window, _mm256_sub_epi32(at, _mm256_set1_epi32(base)));
+        } else {
+            q = _mm256_i32gather_epi32((const int*)near, at, 4);
+        }
         __m256i p = _mm256_loadu_si256((const __m256i*)(row + c));
         __m256i lo = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, zero), vw),
                                       _mm256_mullo_epi16(_mm256_unpacklo_epi8(q, zero), viw));
@@ -127,35 +157,30 @@ __attribute__((target("avx2"))) int MixSegmentAVX2(uint32_t* row, const uint32_t
 #endif
 
 // Mixes one half row. `near` is the row the nearer pixels are read from; it
-// may be `row` itself.
+// may be `row` itself, and then a column whose nearer pixel lies one to
+// three places back is mixed alone, and eight at once start only where none
+// lies one to seven back (four at once bridge the columns between).
 void MixSegment(uint32_t* row, const uint32_t* near, const Segment& s, uint32_t w) {
     const int* src = s.source;
-    int i = 0;
-    if (near == row) {
-        int scalar = UseAVX2() ? s.wideScalarCount : s.scalarCount;
-        for (; i < scalar && i < s.count; i++) {
-            int x = s.first + s.dir * i;
-            row[x] = MixPixel(row[x], near[src[x]], w);
-        }
-    }
-#if VORMARK_AVX2
-    if (UseAVX2()) i = MixSegmentAVX2(row, near, s, w, i);
-#endif
-    if (UseSSE2()) {
-        const __m128i vw = _mm_set1_epi16((short)w);
-        const __m128i viw = _mm_set1_epi16((short)(255 - w));
-        for (; i + 4 <= s.count; i += 4) {
-            int c = s.dir > 0 ? s.first + i : s.first - i - 3;  // lowest column of the four
-            __m128i p = _mm_loadu_si128((const __m128i*)(row + c));
-            __m128i q = _mm_setr_epi32((int)near[src[c]], (int)near[src[c + 1]],
-                                       (int)near[src[c + 2]], (int)near[src[c + 3]]);
-            _mm_storeu_si128((__m128i*)(row + c), Mix4(p, q, vw, viw));
-        }
-    }
-    for (; i < s.count; i++) {
+    auto mixOne = [&](int i) {
         int x = s.first + s.dir * i;
         row[x] = MixPixel(row[x], near[src[x]], w);
+    };
+    int i = 0;
+    int eightsFrom = 0;
+    if (near == row) {
+        for (; i < s.scalarCount && i < s.count; i++) mixOne(i);
+        eightsFrom = s.wideScalarCount < s.count ? s.wideScalarCount : s.count;
     }
+#if VORMARK_AVX2
+    if (UseAVX2()) {
+        i = MixFours(row, near, s, w, i, eightsFrom);
+        for (; i < eightsFrom; i++) mixOne(i);
+        i = MixEights(row, near, s, w, i);
+    }
+#endif
+    if (UseSSE2()) i = MixFours(row, near, s, w, i, s.count);
+    for (; i < s.count; i++) mixOne(i);
 }
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
