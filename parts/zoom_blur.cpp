@@ -56,7 +56,10 @@ struct Segment {
     int count = 0;        // columns in the half
     int scalarCount = 0;  // leading columns to mix one by one when Q shares the row
     int wideScalarCount = 0;  // the same for eight at once (Q one to seven back)
-    int width = 0;        // pixels in the row
+    int readEnd = 0;      // one past the last column the half may read: the
+                          // left half reads none right of its first column,
+                          // which may be another thread's (the radial blur's
+                          // quadrants run side by side)
     const int* source = nullptr;
 };
 
@@ -70,7 +73,7 @@ Segment LeftSegment(std::vector<int>& table, int width, int first, int64_t acc0,
     if ((int)table.size() < width) table.resize(width);
     Segment s;
     s.first = first;
-    s.width = width;
+    s.readEnd = first + 1;
     s.dir = -1;
     s.count = first;
     int64_t acc = acc0;
@@ -90,7 +93,7 @@ Segment RightSegment(std::vector<int>& table, int width, int first, int64_t acc0
     if ((int)table.size() < width) table.resize(width);
     Segment s;
     s.first = first;
-    s.width = width;
+    s.readEnd = width;
     s.dir = 1;
     s.count = width - first > 0 ? width - first : 0;
     int64_t acc = acc0;
@@ -126,8 +129,8 @@ int MixFours(uint32_t* row, const uint32_t* near, const Segment& s, uint32_t w, 
 // stopped. From one column to the next the nearer column moves on by 0 or 1
 // (the offsets are floors of a sum rising by at most a whole pixel), so the
 // eight nearer pixels lie within eight neighbours from the first one's: one
-// load and a permutation pick them, where those eight neighbours are in the
-// row, else they are gathered one by one.
+// load and a permutation pick them, where those eight neighbours are all
+// columns the half may read, else they are gathered one by one.
 __attribute__((target("avx2"))) int MixEights(uint32_t* row, const uint32_t* near, const Segment& s,
                                               uint32_t w, int i) {
     const __m256i zero = _mm256_setzero_si256();
@@ -138,7 +141,7 @@ __attribute__((target("avx2"))) int MixEights(uint32_t* row, const uint32_t* nea
         __m256i at = _mm256_loadu_si256((const __m256i*)(src + c));
         int base = src[c];
         __m256i q;
-        if (base + 8 <= s.width && src[c + 7] - base < 8) {
+        if (base + 8 <= s.readEnd && src[c + 7] - base < 8) {
             __m256i window = _mm256_loadu_si256((const __m256i*)(near + base));
             q = _mm256_permutevar8x32_epi32(window, _mm256_sub_epi32(at, _mm256_set1_epi32(base)));
         } else {
