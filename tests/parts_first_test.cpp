@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 #include <thread>
-#include <unzip.h>
 #include <vector>
 
 #include "driver/demo.h"
@@ -45,8 +44,7 @@ protected:
     void SetUp() override {
         savedScreen_ = SaveScreen();
         savedDelta_ = Timer.delta;
-        savedZip_ = Pack.zip;
-        savedOpen_ = Pack.isOpen;
+        savedPack_ = SavePack();
         UseScreen(64, 48);
         RebuildPartStates();
     }
@@ -55,9 +53,7 @@ protected:
         ReleaseScreen();
         RestoreScreen(savedScreen_);
         Timer.delta = savedDelta_;
-        if (Pack.zip && Pack.zip != savedZip_) unzClose((unzFile)Pack.zip);
-        Pack.zip = savedZip_;
-        Pack.isOpen = savedOpen_;
+        RestorePack(savedPack_);
         InitRenderer();
     }
     void ReleaseScreen() {
@@ -68,11 +64,7 @@ protected:
         ownScreen_ = false;
     }
     // The generated content of the build; false when it is not there.
-    bool OpenContent() {
-        Pack.zip = nullptr;
-        Pack.isOpen = 0;
-        return Pack.Open(VORMARK_BUILD_DIR "/data.pak") == 1;
-    }
+    bool OpenContent() { return OpenBuildContent(); }
     // Fills the Screen with a pattern and returns a copy of it.
     std::vector<uint32_t> Pattern() {
         std::vector<uint32_t> p((size_t)Screen.width * Screen.height);
@@ -97,8 +89,7 @@ protected:
 private:
     SavedScreen savedScreen_;  // the whole Screen state, put back after the test
     float savedDelta_ = 0;
-    void* savedZip_ = nullptr;
-    int savedOpen_ = 0;
+    SavedPack savedPack_;
     bool ownScreen_ = false;
 };
 

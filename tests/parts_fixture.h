@@ -5,14 +5,12 @@
 // the test; without a generated data.pak the test is skipped.
 #pragma once
 #include <gtest/gtest.h>
-#include <unzip.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "base/screen.h"
 #include "base/timer.h"
-#include "media/datapack.h"
 #include "parts/part_table.h"
 #include "render3d/renderer.h"
 #include "tests/test_util.h"
@@ -22,17 +20,14 @@ protected:
     int width_ = 160, height_ = 120;  // the Screen's size
     void SetUp() override {
         savedDelta_ = Timer.delta;
-        savedZip_ = Pack.zip;
-        savedOpen_ = Pack.isOpen;
+        savedPack_ = SavePack();
         ScreenWidth = width_;
         ScreenHeight = height_;
         ASSERT_EQ(AllocScreen(), 1);
         ownScreen_ = true;
         InitRenderer();
         Enable(R3D_TEXTURE);
-        Pack.zip = nullptr;
-        Pack.isOpen = 0;
-        if (Pack.Open(VORMARK_BUILD_DIR "/data.pak") != 1) GTEST_SKIP() << "no generated data.pak";
+        if (!OpenBuildContent()) GTEST_SKIP() << "no generated data.pak";
         RebuildPartStates();
         for (const DemoPart& part : PartTable) part.init();
     }
@@ -43,9 +38,7 @@ protected:
             free(ScreenRows);
         }
         Timer.delta = savedDelta_;
-        if (Pack.zip && Pack.zip != savedZip_) unzClose((unzFile)Pack.zip);
-        Pack.zip = savedZip_;
-        Pack.isOpen = savedOpen_;
+        RestorePack(savedPack_);
         InitRenderer();
     }
     static std::vector<uint32_t> ScreenCopy() {
@@ -55,7 +48,6 @@ protected:
 private:
     ScreenGuard screen_;  // puts the Screen state back after the test
     float savedDelta_ = 0;
-    void* savedZip_ = nullptr;
-    int savedOpen_ = 0;
+    SavedPack savedPack_;
     bool ownScreen_ = false;
 };

@@ -4,7 +4,6 @@
 // Where a frame is compared whole, it is with the reference 2D operations
 // for the one effect under test; the digests pin the show's pixels.
 #include <gtest/gtest.h>
-#include <unzip.h>
 
 #include <array>
 #include <cmath>
@@ -524,22 +523,16 @@ class RestContent : public MirrorTest {
 protected:
     void SetUp() override {
         MirrorTest::SetUp();
-        savedZip_ = Pack.zip;
-        savedOpen_ = Pack.isOpen;
-        Pack.zip = nullptr;
-        Pack.isOpen = 0;
-        if (Pack.Open(VORMARK_BUILD_DIR "/data.pak") != 1) GTEST_SKIP() << "no generated data.pak";
+        savedPack_ = SavePack();
+        if (!OpenBuildContent()) GTEST_SKIP() << "no generated data.pak";
     }
     void TearDown() override {
-        if (Pack.zip && Pack.zip != savedZip_) unzClose((unzFile)Pack.zip);
-        Pack.zip = savedZip_;
-        Pack.isOpen = savedOpen_;
+        RestorePack(savedPack_);
         MirrorTest::TearDown();
     }
 
 private:
-    void* savedZip_ = nullptr;
-    int savedOpen_ = 0;
+    SavedPack savedPack_;
 };
 
 TEST_F(RestContent, ImagesHaveTheSizesThePartsAssume) {

@@ -1,5 +1,6 @@
 #include "tests/test_util.h"
 
+#include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "media/datapack.h"
 
 MemFile MakeMemFile(const std::string& name, const std::string& bytes) {
     MemFile f;
@@ -71,4 +74,18 @@ std::string CorpusDir() {
     struct stat st;
     if (stat(VORMARK_CORPUS_DIR, &st) == 0 && S_ISDIR(st.st_mode)) return VORMARK_CORPUS_DIR;
     return "";
+}
+
+SavedPack SavePack() { return {Pack.zip, Pack.isOpen}; }
+
+bool OpenBuildContent() {
+    Pack.zip = nullptr;
+    Pack.isOpen = 0;
+    return Pack.Open(VORMARK_BUILD_DIR "/data.pak") == 1;
+}
+
+void RestorePack(const SavedPack& saved) {
+    if (Pack.zip && Pack.zip != saved.zip) unzClose((unzFile)Pack.zip);
+    Pack.zip = saved.zip;
+    Pack.isOpen = saved.isOpen;
 }

@@ -70,6 +70,17 @@ inline std::vector<int> SimdLevelsHere() {
     return levels;
 }
 
+// The content pack as a test found it. OpenBuildContent opens the build's
+// generated data.pak in its place (false when there is none); RestorePack
+// closes what was opened since and puts the found pack back.
+struct SavedPack {
+    void* zip = nullptr;  // Pack.zip
+    int isOpen = 0;       // Pack.isOpen
+};
+SavedPack SavePack();
+bool OpenBuildContent();
+void RestorePack(const SavedPack& saved);
+
 // Skips the calling test when the shared corpus is not beside the checkout.
 #define REQUIRE_CORPUS()                                             \
     do {                                                             \
