@@ -37,6 +37,7 @@ void RunPixelBands(int rows, int width, BandFunction fn, void* context) {
 // The browser build draws on its one thread.
 void StartWorkers(int) {}
 void StopWorkers() {}
+void KeepWorkersAwake(bool) {}
 int WorkerCount() { return 1; }
 void RunBands(int rows, BandFunction fn, void* context) {
     if (rows > 0) fn(context, 0, rows);
@@ -63,6 +64,9 @@ struct WorkerPoolState {
     int bands = 0;                    // bands of the job
     std::atomic<int> done{0};         // bands of the job finished so far (added to under lock)
     bool stopping = false;            // the helpers are asked to end
+    // A frame is being drawn (KeepWorkersAwake): waiting threads keep asking
+    // instead of sleeping. Stored under lock, read without it while spinning.
+    std::atomic<bool> awake{false};
     // The next band to claim, tagged with the generation it belongs to (high
     // 32 bits), so that a helper waking late cannot claim a band of a later
     // job with the function of an earlier one.
@@ -75,20 +79,30 @@ struct WorkerPoolState {
 WorkerPoolState& Pool = *new WorkerPoolState;
 thread_local bool InsideBand = false;  // this thread is running a band
 
-// How long a thread that waits for the pool first keeps asking before it
-// sleeps: a frame's dispatches follow each other closely, and waking a
-// sleeping thread costs the system tens of microseconds or, on a busy
-// machine, far more. The waiting thread yields between asks, so other work
-// runs meanwhile.
+// How long a thread that waits for the pool keeps asking before it sleeps,
+// outside a frame or once the frame is drawn. Waking a sleeping thread costs
+// the system tens of microseconds; on a virtual machine whose core has gone
+// idle, measured here, 0.1 ms typically and 1 to 2.5 ms one time in ten. So
+// while a frame is drawn (KeepWorkersAwake) a waiting thread asks for as
+// long as it waits: a frame's single-threaded steps (the part's advance,
+// the scene's transform and sort) and a slow last band must not put a core
+// to sleep just before the next dispatch needs it. The waiting thread
+// yields between asks, so other work runs meanwhile.
 constexpr auto kSpin = std::chrono::microseconds(50);
 
-// Yields until `waiting` turns false or kSpin has passed.
+// Yields until `waiting` turns false, or kSpin has passed since the pool was
+// last seen kept awake.
 template <class Waiting>
 void SpinWhile(Waiting waiting) {
     auto until = std::chrono::steady_clock::now() + kSpin;
     for (int i = 1; waiting(); i++) {
         std::this_thread::yield();
-        if (i % 16 == 0 && std::chrono::steady_clock::now() > until) return;
+        if (i % 16 != 0) continue;
+        auto now = std::chrono::steady_clock::now();
+        if (Pool.awake.load(std::memory_order_relaxed))
+            until = now + kSpin;
+        else if (now > until)
+            return;
     }
 }
 
@@ -119,8 +133,11 @@ void HelperLoop() {
         lk.unlock();
         SpinWhile([&] { return Pool.published.load(std::memory_order_acquire) == seen; });
         lk.lock();
-        Pool.wake.wait(lk, [&] { return Pool.stopping || Pool.generation != seen; });
+        Pool.wake.wait(lk, [&] {
+            return Pool.stopping || Pool.generation != seen || Pool.awake.load(std::memory_order_relaxed);
+        });
         if (Pool.stopping) return;
+        if (Pool.generation == seen) continue;  // woken for a frame ahead of its work: ask for it
         seen = Pool.generation;
         BandFunction fn = Pool.fn;
         void* context = Pool.context;
@@ -154,6 +171,7 @@ void StartLocked(int threads) {
     {
         std::lock_guard<std::mutex> g(Pool.lock);
         Pool.stopping = false;
+        Pool.awake.store(false, std::memory_order_relaxed);
     }
     int started = 1;
     for (int i = 0; i < n - 1; i++) {
@@ -185,6 +203,17 @@ void StopWorkers() {
     Pool.wake.notify_all();
     for (int i = 0; i < Pool.threads - 1; i++) Pool.helpers[i].join();
     Pool.threads = 0;
+}
+
+void KeepWorkersAwake(bool awake) {
+    std::lock_guard<std::mutex> g(Pool.startLock);
+    if (Pool.threads <= 1) return;
+    {
+        std::lock_guard<std::mutex> l(Pool.lock);
+        if (Pool.awake.load(std::memory_order_relaxed) == awake) return;
+        Pool.awake.store(awake, std::memory_order_relaxed);
+    }
+    if (awake) Pool.wake.notify_all();
 }
 
 int WorkerCount() {

@@ -4,6 +4,7 @@
 
 #include "base/screen.h"
 #include "base/timer.h"
+#include "base/workers.h"
 #include "display/display.h"
 #include "driver/demo.h"
 #include "driver/music.h"
@@ -55,7 +56,12 @@ static int DrawShowFrame() {
     int part = CurrentPart.load();
     if (part > kPartCount) return 0;
     double t1 = Now();
+    // The helpers wake while the part advances its state, and stay awake
+    // through the frame's dispatches; the display's conversion follows within
+    // the pool's short spin, and the wait for the display's vsync sleeps.
+    KeepWorkersAwake(true);
     RenderPart(part);
+    KeepWorkersAwake(false);
     Demo.partsShown |= 1u << part;
     FrameDrawSeconds = Now() - t1;
     PresentScreen();

@@ -13,6 +13,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
+#include <chrono>
 #include <vector>
 
 #include "base/timer.h"
@@ -119,6 +121,37 @@ TEST(Workers, BandsThatDispatchAgainRunTheInnerRowsThemselves) {
     for (int y = 0; y < 90; y++) ASSERT_EQ(n.outer.hits[(size_t)y].load(), 1) << y;
     EXPECT_EQ(n.innerCalls.load(), 4 * kBandsPerThread);
     EXPECT_EQ(n.innerWrong.load(), 0);
+}
+
+// While a frame is drawn the helpers keep asking for work instead of
+// sleeping; dispatches that come after single-threaded gaps longer than the
+// short spin still hand out every row once, and the pool stops and starts
+// again while kept awake.
+TEST(Workers, KeptAwakeThePoolStillSplitsEveryDispatchAndStops) {
+    for (int threads : {1, 2, 4}) {
+        ThreadsGuard pool(threads);
+        for (int frame = 0; frame < 3; frame++) {
+            KeepWorkersAwake(true);
+            KeepWorkersAwake(true);  // twice is once
+            for (int gapUs : {0, 300, 2000}) {
+                std::this_thread::sleep_for(std::chrono::microseconds(gapUs));
+                Coverage cov(240);
+                RunBands(240, CountRows, &cov);
+                for (int y = 0; y < 240; y++)
+                    ASSERT_EQ(cov.hits[(size_t)y].load(), 1) << threads << " threads, gap " << gapUs;
+                EXPECT_EQ(cov.bands.load(), threads == 1 ? 1 : kBandsPerThread * threads);
+            }
+            KeepWorkersAwake(false);
+        }
+        // Stopped while awake: the spinning helpers must see the stop, and the
+        // pool started again is asleep between frames.
+        KeepWorkersAwake(true);
+        StopWorkers();
+        StartWorkers(threads);
+        Coverage cov(64);
+        RunBands(64, CountRows, &cov);
+        for (int y = 0; y < 64; y++) ASSERT_EQ(cov.hits[(size_t)y].load(), 1);
+    }
 }
 
 TEST(Workers, SmallImagesStayOnTheCaller) {
