@@ -248,8 +248,16 @@ void RadialQuadrant(const RadialJob& j, int q) {
     }
 }
 
-void RadialBand(void* c, int q0, int q1) {
-    for (int q = q0; q < q1; q++) RadialQuadrant(*(const RadialJob*)c, q);
+// The quadrants as the pool hands them out when they are independent:
+// diagonally opposite ones first, so that two threads never mix the two
+// halves of the same rows at once. Side by side, each row's middle cache
+// line (the left half's last column, the right half's first) went back and
+// forth between the cores on every row: at 1280x1024 on two threads the
+// blur took 0.42 ms a frame instead of 0.25.
+const int kDiagonalFirst[4] = {0, 2, 1, 3};
+
+void RadialBand(void* c, int i0, int i1) {
+    for (int i = i0; i < i1; i++) RadialQuadrant(*(const RadialJob*)c, kDiagonalFirst[i]);
 }
 
 }  // namespace
@@ -290,7 +298,7 @@ void RadialZoomBlurImage(Image& image, int cx, int cy, int step, int weight) {
     if (step < 65536 && (long long)w * h >= 128 * 128)
         RunBands(4, RadialBand, &j);
     else
-        RadialBand(&j, 0, 4);
+        for (int q = 0; q < 4; q++) RadialQuadrant(j, q);
 }
 
 void RadialZoomBlur(int cx, int cy, int step, int weight) {
