@@ -7,7 +7,9 @@
 # the load time and the whole run's real-time factor (show time / wall time,
 # load included). Each figure is the best of its rounds: on a shared machine
 # the runs differ by a fifth from one minute to the next, and the best round
-# is the one least disturbed.
+# is the one least disturbed. The speed-up is also given paired: each
+# round's 1-thread run against the all-cores run right after it, the median
+# over the rounds, which a lucky run on one side does not move.
 # Usage: bash bench/capture_stats.sh [BUILD_DIR] [FPS] [SIZE] [ROUNDS]
 set -euo pipefail
 BUILD=$(cd "${1:-build}" && pwd)
@@ -27,27 +29,37 @@ for round in $(seq "$ROUNDS"); do
     echo "wall $(awk "BEGIN{print $end - $start}")" >>"$OUT/$threads.$round.txt"
   done
 done
-cat "$OUT"/1.*.txt >"$OUT/1.txt"
-cat "$OUT/$CORES".*.txt >"$OUT/$CORES.all"
 echo "== $SIZE at $FPS fps: mean frame time / one frame's memcpy, 1 thread and $CORES"
-echo "   (best of $ROUNDS rounds each)"
-awk -v fps="$FPS" -v cores="$CORES" '
+echo "   (best of $ROUNDS rounds each; paired: the median over rounds of each"
+echo "   round's speed-up, its two runs back to back)"
+awk -v fps="$FPS" -v cores="$CORES" -v rounds="$ROUNDS" '
   function best(table, key, v) { if (!((key) in table) || v < table[key]) table[key] = v }
-  FNR == 1 { run = (FILENAME ~ /1\.txt$/) ? 1 : 2 }
+  # The first ROUNDS files are the 1-thread runs, the next the all-cores
+  # runs, each list in the same order of rounds.
+  FNR == 1 { file++; run = file <= rounds ? 1 : 2; round = (file - 1) % rounds + 1 }
   $1 == "memcpy_ms" { best(copy, run, $2) }
   $1 == "load_ms" { best(load, run, $2) }
   $1 == "wall" { best(wall, run, $2) }
-  $1 == "part" { name[$2] = $3; best(mean, run SUBSEP $2, $7); frames[run, $2] = $5; seen[$2] = 1 }
+  $1 == "part" { name[$2] = $3; best(mean, run SUBSEP $2, $7); each[run, round, $2] = $7; frames[run, $2] = $5; seen[$2] = 1 }
   END {
-    printf "%-4s %-11s %9s %9s %8s\n", "part", "name", "1 thread", cores " threads", "speed-up"
+    printf "%-4s %-11s %9s %9s %8s %7s\n", "part", "name", "1 thread", cores " threads", "speed-up", "paired"
     for (p = 0; p <= 10; p++) {
       if (!seen[p]) continue
       a = mean[1, p] / copy[1]; b = mean[2, p] / copy[2]
-      printf "%-4d %-11s %8.1fx %8.1fx %7.2fx\n", p, name[p], a, b, (b > 0 ? mean[1, p] / mean[2, p] : 0)
+      # The paired speed-ups, sorted by insertion, and their median.
+      k = 0
+      for (r = 1; r <= rounds; r++) {
+        if (!((2, r, p) in each) || each[2, r, p] <= 0) continue
+        v = each[1, r, p] / each[2, r, p]
+        for (j = k; j > 0 && sorted[j] > v; j--) sorted[j + 1] = sorted[j]
+        sorted[j + 1] = v; k++
+      }
+      med = k ? (k % 2 ? sorted[(k + 1) / 2] : (sorted[k / 2] + sorted[k / 2 + 1]) / 2) : 0
+      printf "%-4d %-11s %8.1fx %8.1fx %7.2fx %6.2fx\n", p, name[p], a, b, (b > 0 ? mean[1, p] / mean[2, p] : 0), med
       shown[1] += frames[1, p]; shown[2] += frames[2, p]
     }
     printf "memcpy_ms  %9.4f %9.4f\n", copy[1], copy[2]
     printf "load_ms    %9.1f %9.1f\n", load[1], load[2]
     printf "real time  %8.1fx %8.1fx  (show time / wall time, load included)\n",
       shown[1] / fps / wall[1], shown[2] / fps / wall[2]
-  }' "$OUT/1.txt" "$OUT/$CORES.all"
+  }' "$OUT"/1.*.txt "$OUT/$CORES".*.txt
