@@ -249,11 +249,12 @@ void RadialQuadrant(const RadialJob& j, int q) {
 }
 
 // The quadrants as the pool hands them out when they are independent:
-// diagonally opposite ones first, so that two threads never mix the two
-// halves of the same rows at once. Side by side, each row's middle cache
-// line (the left half's last column, the right half's first) went back and
-// forth between the cores on every row: at 1280x1024 on two threads the
-// blur took 0.42 ms a frame instead of 0.25.
+// diagonally opposite ones first, so that two threads start on different
+// rows and, the quadrants being about equal, meet on the same rows only
+// while one finishes. Side by side, each row's middle cache line (the left
+// half's last column, the right half's first) went back and forth between
+// the cores on every row: at 1280x1024 on two threads the blur took
+// 0.42 ms a frame instead of 0.25.
 const int kDiagonalFirst[4] = {0, 2, 1, 3};
 
 void RadialBand(void* c, int i0, int i1) {
