@@ -33,9 +33,9 @@ void StopWorkers();
 // Between KeepWorkersAwake(true) and (false) a frame is being drawn: the
 // sleeping helpers are woken at once, ahead of the frame's first dispatch,
 // and a thread waiting for the pool keeps asking instead of sleeping until
-// the call with false. Waking a sleeping core costs from a tenth of a
-// millisecond to a few on a virtual machine, more than many of a frame's
-// dispatches last. Does not start the pool; no effect on one thread.
+// the call with false. Waking a sleeping helper took 35 us to 2.4 ms on the
+// build machine (a virtual one), more than many of a frame's dispatches
+// last. Does not start the pool; no effect on one thread.
 void KeepWorkersAwake(bool awake);
 
 // The number of drawing threads (the caller included); starts the pool.

@@ -9,12 +9,12 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <string>
 #include <thread>
-#include <chrono>
 #include <vector>
 
 #include "base/timer.h"
@@ -143,8 +143,9 @@ TEST(Workers, KeptAwakeThePoolStillSplitsEveryDispatchAndStops) {
             }
             KeepWorkersAwake(false);
         }
-        // Stopped while awake: the spinning helpers must see the stop, and the
-        // pool started again is asleep between frames.
+        // Stopped while awake: the spinning helpers must see the stop (else
+        // StopWorkers never returns), and the pool started again splits rows
+        // as before.
         KeepWorkersAwake(true);
         StopWorkers();
         StartWorkers(threads);
