@@ -82,11 +82,15 @@ int FinishTickedFrame() {
 // Screen, 3D pipeline and pack; the loading image goes up at once.
 static void StepStart(DemoMachine& m) {
     if (!AllocScreen()) {
-        m.failed = 1;
+        m.failed = DEMO_NO_SCREEN;
         m.stage = DEMO_OVER;
         return;
     }
-    InitRenderer();
+    if (!InitRenderer()) {
+        m.failed = DEMO_NO_POLYGON_POOL;
+        m.stage = DEMO_OVER;
+        return;
+    }
     Enable(R3D_TEXTURE);
     if (!Pack.Open(DataPackPath().c_str())) {
         // The reason is on stderr ("Data pack ... cannot be read: REASON").
@@ -179,6 +183,17 @@ static void StepShow(DemoMachine& m) {
         return;
     }
     if (!m.offlineMusic && ShowIsOver(CurrentPart.load(), MusicPlayedOut())) EndShow(m);
+}
+
+const char* DemoFailureText(const DemoMachine& m) {
+    static char text[100];
+    switch (m.failed) {
+        case DEMO_NO_SCREEN:
+            snprintf(text, sizeof(text), "cannot allocate a %dx%d screen", ScreenWidth, ScreenHeight);
+            return text;
+        case DEMO_NO_POLYGON_POOL: return "cannot allocate the 3D pipeline's polygon pools";
+    }
+    return "";
 }
 
 void EndShow(DemoMachine& m) {

@@ -16,6 +16,13 @@ enum DemoStage {
     DEMO_OVER,     // the show has ended, or could not start: steps do nothing
 };
 
+// Why the show could not start (DemoMachine::failed).
+enum DemoFailure {
+    DEMO_STARTED = 0,          // nothing failed
+    DEMO_NO_SCREEN,            // the Screen could not be allocated
+    DEMO_NO_POLYGON_POOL,      // the 3D pipeline's per-polygon pools could not be allocated
+};
+
 struct DemoMachine {
     int stage = DEMO_START;  // the DemoStage the next step works in
     int partsLoaded = 0;     // parts whose init has run, 0..9
@@ -23,7 +30,7 @@ struct DemoMachine {
     float fadeTime = 0.0f;   // timer seconds the fade has accumulated
     int fadeStarted = 0;     // 1 once the frame timer was started for the fade
     int offlineMusic = 0;    // 1: the host renders the music itself (lock-step)
-    int failed = 0;          // 1: the Screen could not be allocated; nothing shown
+    int failed = 0;          // a DemoFailure: nonzero when the show could not start; nothing shown
     int musicLoaded = 0;     // 1: the module could be loaded when the show began
     int exitStatus = 0;      // the process's status once over (1: no music to play, 3: empty
                              // show; 255 or 1: a scene description a part could not use,
@@ -46,6 +53,10 @@ extern DemoMachine Demo;
 // starts; one past the show's end says so on stderr and ends the show with
 // exitStatus kStartPastEndStatus.
 int DemoStep();
+
+// What a host tells its viewer when the show could not start (failed is
+// nonzero), e.g. "cannot allocate a 1280x1024 screen"; empty otherwise.
+const char* DemoFailureText(const DemoMachine& m);
 
 // The status of a start past the show's end: a wrong command line.
 constexpr int kStartPastEndStatus = 2;

@@ -96,9 +96,7 @@ int main(int argc, char** argv) {
     while (DevStep()) {
     }
     if (Demo.failed) {
-        char text[100];
-        snprintf(text, sizeof(text), "cannot allocate a %dx%d screen", ScreenWidth, ScreenHeight);
-        Fail(text);
+        Fail(DemoFailureText(Demo));
         CloseDisplay();
         return 1;
     }

@@ -84,7 +84,7 @@ void Frame() {
     if (Display.quitRequested) End(0);
     if (!more) {
         if (Demo.failed)
-            fprintf(stderr, "vormark: cannot allocate a %dx%d screen\n", ScreenWidth, ScreenHeight);
+            fprintf(stderr, "vormark: %s\n", DemoFailureText(Demo));
         // Over: the show's end (0), music that cannot be played or a scene
         // description that cannot be used (its box or line is on stderr,
         // where the page reads it).

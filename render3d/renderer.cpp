@@ -10,27 +10,62 @@
 
 RendererState Renderer;
 
-void InitRenderer() {
-    RendererState& r = Renderer;
-    if (!r.pool) {
-        r.pool = (Polygon*)calloc(R3D_MAX_POLYGONS, sizeof(Polygon));
-        r.polyTexture0 = (int*)calloc(R3D_MAX_POLYGONS, sizeof(int));
-        r.polyTexture1 = (int*)calloc(R3D_MAX_POLYGONS, sizeof(int));
-        r.polyOutline = (int*)calloc(R3D_MAX_POLYGONS, sizeof(int));
-        r.sortList = (SortEntry*)calloc(R3D_MAX_POLYGONS, sizeof(SortEntry));
-        r.sortScratch = (SortEntry*)calloc(R3D_MAX_POLYGONS, sizeof(SortEntry));
-        r.inputs = (TriangleInput*)calloc(R3D_MAX_POLYGONS, sizeof(TriangleInput));
-        r.matrices = (float(*)[16])calloc(R3D_MAX_POLYGONS, sizeof(float[16]));
-        r.depthKeys = (int32_t*)calloc(R3D_MAX_POLYGONS, sizeof(int32_t));
-        r.fanItems = (int*)calloc(R3D_MAX_POLYGONS, sizeof(int));
-        r.fanFeedback = (uint8_t*)calloc(R3D_MAX_POLYGONS, 1);
-        if (!r.pool || !r.polyTexture0 || !r.polyTexture1 || !r.polyOutline || !r.sortList ||
-            !r.sortScratch || !r.inputs || !r.matrices || !r.depthKeys ||
-            !r.fanItems || !r.fanFeedback) {
-            fprintf(stderr, "InitRenderer: out of memory for the polygon pool\n");
-            abort();
-        }
+// The per-polygon blocks of the state, in one list so that a start-up short
+// of memory gives back what it did get.
+struct PoolBlock {
+    void** slot;  // the RendererState field that holds the block
+    size_t size;  // bytes per polygon
+};
+constexpr int kPoolBlocks = 11;
+
+static void ListPoolBlocks(RendererState& r, PoolBlock (&blocks)[kPoolBlocks]) {
+    blocks[0] = {(void**)&r.pool, sizeof(Polygon)};
+    blocks[1] = {(void**)&r.polyTexture0, sizeof(int)};
+    blocks[2] = {(void**)&r.polyTexture1, sizeof(int)};
+    blocks[3] = {(void**)&r.polyOutline, sizeof(int)};
+    blocks[4] = {(void**)&r.sortList, sizeof(SortEntry)};
+    blocks[5] = {(void**)&r.sortScratch, sizeof(SortEntry)};
+    blocks[6] = {(void**)&r.inputs, sizeof(TriangleInput)};
+    blocks[7] = {(void**)&r.matrices, sizeof(float[16])};
+    blocks[8] = {(void**)&r.depthKeys, sizeof(int32_t)};
+    blocks[9] = {(void**)&r.fanItems, sizeof(int)};
+    blocks[10] = {(void**)&r.fanFeedback, 1};
+}
+
+static void FreePools(RendererState& r) {
+    PoolBlock blocks[kPoolBlocks];
+    ListPoolBlocks(r, blocks);
+    for (const PoolBlock& b : blocks) {
+        free(*b.slot);
+        *b.slot = nullptr;
     }
+}
+
+static int AllocPools(RendererState& r) {
+    PoolBlock blocks[kPoolBlocks];
+    ListPoolBlocks(r, blocks);
+    int ok = 1;
+    for (const PoolBlock& b : blocks) {
+        *b.slot = calloc(R3D_MAX_POLYGONS, b.size);
+        if (!*b.slot) ok = 0;
+    }
+    if (!ok) FreePools(r);
+    return ok;
+}
+
+void ReleaseRenderer() {
+    RendererState& r = Renderer;
+    FreePools(r);
+    free(r.drawList);
+    free(r.drawRows);
+    r.drawList = nullptr;
+    r.drawRows = nullptr;
+    r.drawCapacity = r.drawCount = 0;
+}
+
+int InitRenderer() {
+    RendererState& r = Renderer;
+    if (!r.pool && !AllocPools(r)) return 0;
     r.texture = r.envMap = r.outline = 0;
     r.texture0 = r.texture1 = -1;
     // A second start-up (tests) releases the blocks the table owns.
@@ -47,6 +82,7 @@ void InitRenderer() {
     // Target the Screen, blend mode R3D_COPY, layer combine R3D_MODULATE,
     // layer-1 environment mapping off and the start-up viewport.
     UseRenderSetup(ScreenRenderSetup(R3D_COPY, R3D_MODULATE, 0));
+    return 1;
 }
 
 static int* SwitchSlot(RenderSwitch which) {

@@ -188,8 +188,13 @@ struct RendererState {
 extern RendererState Renderer;
 
 // Creates the state; the render target becomes the Screen. Safe to call
-// again (pools are kept, everything else is reset).
-void InitRenderer();
+// again (pools are kept, everything else is reset). Returns 0, with nothing
+// allocated and nothing else changed, when the per-polygon pools (about
+// 13 MB) cannot be allocated; the caller decides what follows.
+int InitRenderer();
+// Frees the per-polygon pools and the draw list; the next InitRenderer
+// allocates them again.
+void ReleaseRenderer();
 void Enable(RenderSwitch which);
 void Disable(RenderSwitch which);
 // Selector R3D_LAYER_COMBINE sets the layer-combine mode; any other selector

@@ -39,7 +39,9 @@ for run in $RUNS; do
             # The unit suite's ctest list also checks the elementary
             # functions' digest program, so it is built here too.
             build "$ASAN_DIR" VORMARK_SANITIZE vormark_tests vormark-fmath-digest
-            export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+            # A failed allocation returns null, as the C library's does: the
+            # start-up short of memory is tested for its message, not a report.
+            export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:allocator_may_return_null=1
             export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
             (cd "$ASAN_DIR" && ctest -j "$JOBS" --output-on-failure -E '^e2e_') || status=1
             ;;

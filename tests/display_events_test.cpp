@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "display/display.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -96,14 +97,6 @@ TEST_F(DisplayEvents, FocusStopsFramesOnlyOnTheDesktop) {
 }
 
 using DisplayEventsDeathTest = DisplayEvents;
-
-// The child re-executes the test program (SDL's threads are running, which a
-// plain fork would not carry over). Under an emulator (VORMARK_RUNNER, qemu
-// for arm64) the program cannot execute itself, so there it forks.
-void UseSafeDeathTests() {
-    const char* runner = getenv("VORMARK_RUNNER");
-    testing::FLAGS_gtest_death_test_style = runner && *runner ? "fast" : "threadsafe";
-}
 
 // In a child process, so that a display that ends the process (status 0)
 // cannot pass for a finished test: the child ends with 7 only when the

@@ -3,6 +3,11 @@
 // resolution, and the part dispatch.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "driver/demo.h"
@@ -15,6 +20,7 @@
 #include "base/msgbox.h"
 #include "parts/part_common.h"
 #include "parts/part_table.h"
+#include "render3d/renderer.h"
 #include "scene/scene.h"
 #include "tests/test_util.h"
 
@@ -330,6 +336,68 @@ TEST_F(ScreenFixture, DemoStepEndsOnAPartsSceneError) {
     PartLoadError = XmlError();
     Demo = DemoMachine{};
     for (int i = 0; i < 9; i++) PartTable[i] = saved[i];
+}
+
+// The process's address space now, in bytes (Linux).
+static size_t AddressSpaceBytes() {
+    size_t pages = 0;
+    if (FILE* f = fopen("/proc/self/statm", "r")) {
+        if (fscanf(f, "%zu", &pages) != 1) pages = 0;
+        fclose(f);
+    }
+    return pages * (size_t)sysconf(_SC_PAGESIZE);
+}
+
+// A machine short of memory: the start-up step must end the show with the
+// reason for the host to tell, not abort, and leave no pool half made. The
+// child process gets an address-space limit a little above what it already
+// uses, so the next large blocks fail. Each case needs a process of its own
+// (the polygon pools are allocated once per process).
+struct ShortOfMemoryCase {
+    int width, height;  // the Screen asked for
+    size_t slack;       // bytes the child may still map
+    int failure;        // the DemoFailure expected
+    const char* text;   // and what the host is given to say
+};
+
+// In the child: the limit, the start-up step, its reason on stderr; exits 0
+// when the step ended the show with the expected failure and, for the pools,
+// left none of them allocated.
+[[noreturn]] static void StartShortOfMemory(const ShortOfMemoryCase& c) {
+    ReleaseRenderer();  // a forked child may have inherited the pools
+    ScreenWidth = c.width;
+    ScreenHeight = c.height;
+    Demo = DemoMachine{};
+    Demo.offlineMusic = 1;
+    alarm(60);  // a child that hangs instead of failing is a failure too
+    rlimit limit = {AddressSpaceBytes() + c.slack, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(20);
+    int more = DemoStep();
+    bool clean = Renderer.pool == nullptr && Renderer.polyTexture0 == nullptr &&
+                 Renderer.inputs == nullptr && Renderer.fanFeedback == nullptr;
+    fprintf(stderr, "%s\n", DemoFailureText(Demo));
+    bool ok = more == 0 && Demo.stage == DEMO_OVER && Demo.failed == c.failure &&
+              (c.failure != DEMO_NO_POLYGON_POOL || clean);
+    _exit(ok ? 0 : 10);
+}
+
+// A machine short of memory: the start-up step must end the show with the
+// reason for the host to tell, not abort, and leave no pool half made. The
+// child process gets an address-space limit a little above what it already
+// uses, so the next large blocks fail.
+TEST(DemoStart, ShortOfMemoryEndsTheShowWithTheReason) {
+    const ShortOfMemoryCase cases[] = {
+        // 20 MB of Screen with 1 MB to spare.
+        {2560, 2048, 1u << 20, DEMO_NO_SCREEN, "cannot allocate a 2560x2048 screen"},
+        // The 320x240 Screen fits in 4 MB, the 13 MB of polygon pools do not.
+        {320, 240, 4u << 20, DEMO_NO_POLYGON_POOL, "cannot allocate the 3D pipeline's polygon pools"},
+    };
+    const char* runner = getenv("VORMARK_RUNNER");
+    if (runner && *runner)
+        GTEST_SKIP() << "qemu-user keeps address-space limits from its guest: nothing would fail";
+    UseSafeDeathTests();
+    for (const ShortOfMemoryCase& c : cases)
+        EXPECT_EXIT(StartShortOfMemory(c), testing::ExitedWithCode(0), c.text) << c.text;
 }
 
 TEST(PartTable, EveryPartHasItsShortName) {

@@ -1,5 +1,6 @@
 #include "tests/test_util.h"
 
+#include <gtest/gtest.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 #include <sys/stat.h>
@@ -88,4 +89,9 @@ void RestorePack(const SavedPack& saved) {
     if (Pack.zip && Pack.zip != saved.zip) unzClose((unzFile)Pack.zip);
     Pack.zip = saved.zip;
     Pack.isOpen = saved.isOpen;
+}
+
+void UseSafeDeathTests() {
+    const char* runner = getenv("VORMARK_RUNNER");
+    testing::FLAGS_gtest_death_test_style = runner && *runner ? "fast" : "threadsafe";
 }

@@ -88,3 +88,9 @@ void RestorePack(const SavedPack& saved);
             GTEST_SKIP() << "the shared corpus is not present";      \
         }                                                            \
     } while (0)
+
+// Death tests' children re-execute the test program (threads are running,
+// which a plain fork would not carry over). Under an emulator
+// (VORMARK_RUNNER, qemu for arm64) the program cannot execute itself, so
+// there they fork.
+void UseSafeDeathTests();

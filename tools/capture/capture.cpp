@@ -530,7 +530,7 @@ int main(int argc, char** argv) {
     }
     if (Demo.failed) {
         FinishFrameWriter();
-        fprintf(stderr, "vormark-capture: cannot allocate the screen\n");
+        fprintf(stderr, "vormark-capture: %s\n", DemoFailureText(Demo));
         return 1;
     }
     if (Demo.exitStatus && Demo.exitStatus != kEmptyShowStatus) {
