@@ -3,7 +3,7 @@
 // commands on fd 3 and writes answers on fd 4, each a JSON text ended by a
 // NUL byte). Node's own modules only, no npm packages.
 //
-//   node tests/web/browser_test.mjs --page URL --damaged URL --out DIR [--checks show,start,damaged]
+//   node tests/web/browser_test.mjs --page URL --damaged URL --out DIR [--checks show,start,dev,damaged]
 //   node tests/web/browser_test.mjs --timing --page URL --out DIR --native BUILD/vormark-capture --timing-fps N
 //
 // Checks, each printed as PASS or FAIL (status 1 if any failed):
@@ -19,6 +19,10 @@
 //             with a clear message and status 2
 //   damaged   a page whose data.pak is damaged shows the program's error
 //             text instead of a blank canvas
+//   dev       #part=6&dev: Space pauses the show ("Paused at" on the
+//             console), F5 loads the content again inside the page (the
+//             "Reload:" line; the page itself is not reloaded) and the show
+//             is back in part 6 with a lit picture; Escape ends it
 // Every check waits for what it expects with a generous limit: a busy
 // machine makes it slower, only a page that stalls or breaks fails it.
 //
@@ -142,9 +146,11 @@ async function click(selector) {
   await cmd('Input.dispatchMouseEvent', { type: 'mouseReleased', x: r.x, y: r.y, button: 'left', clickCount: 1 });
 }
 
-async function key(name, code) {
+// A key pressed and released: its name (the DOM's key), its virtual key
+// code and, where the two differ, its DOM code ('Space' for ' ').
+async function key(name, keyCode, code = name) {
   for (const type of ['rawKeyDown', 'keyUp'])
-    await cmd('Input.dispatchKeyEvent', { type, key: name, code: name, windowsVirtualKeyCode: code, nativeVirtualKeyCode: code });
+    await cmd('Input.dispatchKeyEvent', { type, key: name, code, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode });
 }
 
 // A screenshot of the canvas (or of the whole page), decoded and saved.
@@ -290,6 +296,50 @@ async function startCheck() {
   }
 }
 
+// The development keys in the page: pause, then F5, which loads every part's
+// content and the music again inside the running program and comes back to
+// the same moment. The page must not take F5 as its own reload: a mark left
+// on the window must still be there.
+async function devCheck() {
+  await open(args.page.replace(/#.*$/, '') + '#part=6&dev');
+  const devOn = await evaluate("document.getElementById('dev').checked");
+  if (devOn) pass('address #dev', 'the form has the development keys switched on');
+  else fail('address #dev', 'the form did not switch the development keys on');
+  await click('#run-demo');
+  await waitFor(`${demo('stage')} === 4 && ${demo('frames')} >= 10`, 300000, 'the show after loading');
+  await evaluate('window.vormarkDevMark = 1');
+  const lines = (re) => consoleLines.filter((l) => re.test(l));
+  await key(' ', 32, 'Space');
+  try {
+    const end = Date.now() + 60000;
+    while (!lines(/^Paused at /).length && Date.now() < end) await sleep(50);
+    if (lines(/^Paused at /).length) pass('dev pause', lines(/^Paused at /)[0]);
+    else throw new Error('Space did not pause: no "Paused at" line');
+    await key('F5', 116);
+    const reloadEnd = Date.now() + 300000;
+    while (!lines(/^Reload: /).length && Date.now() < reloadEnd) await sleep(100);
+    const reload = lines(/^Reload: /);
+    const mark = await evaluate('window.vormarkDevMark === 1');
+    if (reload.length && mark) pass('dev F5', `${reload[0]}; the page itself was not reloaded`);
+    else throw new Error(reload.length ? 'the browser reloaded the page' : 'F5 did not reload the content: no "Reload:" line');
+    // Paused still: the picture is drawn again at the same moment.
+    await key(' ', 32, 'Space');
+    const resumeEnd = Date.now() + 60000;
+    while (!lines(/^Resumed at /).length && Date.now() < resumeEnd) await sleep(50);
+    const before = await evaluate(demo('frames'));
+    await waitFor(`${demo('frames')} >= ${before + 10}`, 120000, 'frames after the reload');
+    const part = await evaluate(demo('part'));
+    const b = brightness((await shot('dev-after-reload.png')).png);
+    if (part === 6 && b.lit > 0.05)
+      pass('dev after F5', `the show goes on in part ${part}, ${(100 * b.lit).toFixed(1)} % lit (dev-after-reload.png)`);
+    else fail('dev after F5', `part ${part}, ${(100 * b.lit).toFixed(2)} % lit (dev-after-reload.png)`);
+  } catch (e) {
+    fail('dev keys', e.message);
+  }
+  await key('Escape', 27);
+  await waitFor(`${visible('setup')} && !window.vormarkPage.instance`, 60000, 'the form after Escape');
+}
+
 async function damagedCheck() {
   await open(args.damaged);
   await click('#run-demo');
@@ -376,8 +426,8 @@ async function main() {
       fail('timing', e.message);
     }
   } else {
-    const only = (args.checks || 'show,start,damaged').split(',');
-    for (const check of [showCheck, startCheck, damagedCheck].filter((c) => only.includes(c.name.replace(/Check$/, '')))) {
+    const only = (args.checks || 'show,start,dev,damaged').split(',');
+    for (const check of [showCheck, startCheck, devCheck, damagedCheck].filter((c) => only.includes(c.name.replace(/Check$/, '')))) {
       try {
         await check();
       } catch (e) {

@@ -8,8 +8,8 @@
 #
 #   bash tests/web/web_test.sh [BUILD_WEB_DIR]
 #
-# CHECKS=show, CHECKS=start or CHECKS=damaged runs only that one of browser_test.mjs's
-# checks.
+# CHECKS=show, CHECKS=start, CHECKS=dev or CHECKS=damaged runs only that one of
+# browser_test.mjs's checks.
 #
 # Screenshots, the console and chromium's log are kept in
 # BUILD_WEB_DIR/test-artefacts/.
