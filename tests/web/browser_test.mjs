@@ -301,6 +301,10 @@ async function startCheck() {
 // the same moment. The page must not take F5 as its own reload: a mark left
 // on the window must still be there.
 async function devCheck() {
+  // A page loaded afresh: after the previous check the page shows its
+  // failure text, and a change of the address's hash alone keeps it.
+  await cmd('Page.navigate', { url: 'about:blank' });
+  await waitFor("location.href === 'about:blank'", 60000, 'a blank page');
   await open(args.page.replace(/#.*$/, '') + '#part=6&dev');
   const devOn = await evaluate("document.getElementById('dev').checked");
   if (devOn) pass('address #dev', 'the form has the development keys switched on');
