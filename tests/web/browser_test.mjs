@@ -312,24 +312,28 @@ async function devCheck() {
   await click('#run-demo');
   await waitFor(`${demo('stage')} === 4 && ${demo('frames')} >= 10`, 300000, 'the show after loading');
   await evaluate('window.vormarkDevMark = 1');
-  const lines = (re) => consoleLines.filter((l) => re.test(l));
+  // The first console line matching re, waited for up to ms; null if none came.
+  const lineWithin = async (re, ms) => {
+    const end = Date.now() + ms;
+    for (;;) {
+      const line = consoleLines.find((l) => re.test(l));
+      if (line || Date.now() > end) return line ?? null;
+      await sleep(50);
+    }
+  };
   await key(' ', 32, 'Space');
   try {
-    const end = Date.now() + 60000;
-    while (!lines(/^Paused at /).length && Date.now() < end) await sleep(50);
-    if (lines(/^Paused at /).length) pass('dev pause', lines(/^Paused at /)[0]);
+    const paused = await lineWithin(/^Paused at /, 60000);
+    if (paused) pass('dev pause', paused);
     else throw new Error('Space did not pause: no "Paused at" line');
     await key('F5', 116);
-    const reloadEnd = Date.now() + 300000;
-    while (!lines(/^Reload: /).length && Date.now() < reloadEnd) await sleep(100);
-    const reload = lines(/^Reload: /);
+    const reload = await lineWithin(/^Reload: /, 300000);
     const mark = await evaluate('window.vormarkDevMark === 1');
-    if (reload.length && mark) pass('dev F5', `${reload[0]}; the page itself was not reloaded`);
-    else throw new Error(reload.length ? 'the browser reloaded the page' : 'F5 did not reload the content: no "Reload:" line');
-    // Paused still: the picture is drawn again at the same moment.
+    if (reload && mark) pass('dev F5', `${reload}; the page itself was not reloaded`);
+    else throw new Error(reload ? 'the browser reloaded the page' : 'F5 did not reload the content: no "Reload:" line');
+    // Space again resumes: the show goes on from the moment it was paused at.
     await key(' ', 32, 'Space');
-    const resumeEnd = Date.now() + 60000;
-    while (!lines(/^Resumed at /).length && Date.now() < resumeEnd) await sleep(50);
+    await lineWithin(/^Resumed at /, 60000);
     const before = await evaluate(demo('frames'));
     await waitFor(`${demo('frames')} >= ${before + 10}`, 120000, 'frames after the reload');
     const part = await evaluate(demo('part'));
